@@ -1,0 +1,55 @@
+# make demo: build and turn the bundled example package into an installer.
+# make test: build both programs (Linux and Windows) and run every test.
+JOBS ?= $(shell nproc)
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_QUIET = -Wno-dev --log-level=WARNING
+
+.PHONY: all deps linux windows asan fuzz test test-linux test-windows test-asan test-fuzz demo bench clean
+
+all: linux windows
+
+deps:
+	@sh scripts/install-deps.sh
+
+linux: deps
+	@cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_QUIET)
+	@cmake --build build/linux -j$(JOBS)
+
+windows: deps
+	@cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_QUIET)
+	@cmake --build build/windows -j$(JOBS)
+
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	@cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPACKWRIGHT_SANITIZE=ON -DPACKWRIGHT_GUI=OFF $(CMAKE_QUIET)
+	@cmake --build build/asan -j$(JOBS) --target packwright_tests
+
+# libFuzzer targets, built with clang.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DPACKWRIGHT_FUZZ=ON \
+	  -DPACKWRIGHT_GUI=OFF $(CMAKE_QUIET)
+	@cmake --build build/fuzz -j$(JOBS)
+
+test-linux: linux
+	@cd build/linux && ctest --output-on-failure -j$(JOBS) -LE fuzz
+
+test-windows: windows
+	@cd build/windows && ctest --output-on-failure -j$(JOBS)
+
+test-asan: asan
+	@cd build/asan && ctest --output-on-failure -j$(JOBS) -R '^[A-Za-z0-9_]+\.[A-Za-z0-9_/]+$$'
+
+test-fuzz: fuzz
+	@cd build/fuzz && ctest --output-on-failure -j$(JOBS) -L fuzz
+
+test: test-linux test-windows test-asan test-fuzz
+
+demo: linux
+	@sh scripts/demo.sh
+
+bench: linux
+	@sh scripts/bench.sh
+
+clean:
+	rm -rf build out

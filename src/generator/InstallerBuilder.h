@@ -1,0 +1,54 @@
+// Builds one installer: template copy, embedded resources, copy into the target folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "resources/ResourceStamper.h"
+#include "settings/GenSettings.h"
+
+enum BuildCode : int {
+    BuildOk = 0,
+    TempWriteFailed = -1,
+    TargetWriteFailed = -2,
+    TemplateNotFound = -3,
+    TempCopyNotFound = -4,
+    EmbedPackageFailed = -5,
+    EmbedPackageNameFailed = -6,
+    EmbedDisplayNameFailed = -7,
+    EmbedVersionFailed = -8,
+    EmbedIconFailed = -9,
+    IconSizesMissing = -10,
+};
+
+using BuildWarnings = std::vector<int>;
+
+class InstallerBuilder {
+public:
+    InstallerBuilder() = default;
+    ~InstallerBuilder();
+    InstallerBuilder(const InstallerBuilder&) = delete;
+    InstallerBuilder& operator=(const InstallerBuilder&) = delete;
+
+    bool Prepare(const GenSettings& record);
+    int Build(BuildWarnings& warnings);
+
+    int CopyTemplate();
+    int EmbedResources(BuildWarnings& warnings);
+    int CopyToTarget();
+    bool DeleteTempCopy();
+
+    int EmbedDisplayName(const std::u16string& text, std::uint16_t language);
+    int EmbedPackageName(const std::u16string& text, std::uint16_t language);
+    int EmbedVersion(const std::u16string& versionText);
+    int EmbedIcon(const std::u16string& iconPath);
+    int EmbedPackage(const std::u16string& packagePath);
+
+    StamperHandle stamper;
+    GenSettings settings;
+    std::u16string appFolder;
+    std::u16string tempFolder;
+    std::u16string targetFolder;
+    std::u16string templatePath;
+    std::u16string tempCopyPath;
+};

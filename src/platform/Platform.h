@@ -1,0 +1,62 @@
+// The host services the program needs, one implementation per host picked by the build.
+// Windows calls the real system functions; POSIX stands in for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+#ifdef _WIN32
+inline constexpr char16_t PathSeparator = u'\\';
+#else
+inline constexpr char16_t PathSeparator = u'/';
+#endif
+
+// Full path of the running executable; empty when it cannot be had.
+std::u16string ExecutablePath();
+
+// The path without its last component and the separator before it; a separator right after
+// a drive letter (Windows) or the root "/" (POSIX) stays. A path without separator gives "".
+std::u16string RemoveFileSpec(const std::u16string& path);
+
+// folder + separator + name.
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
+
+// A file or a folder exists at the path.
+bool PathExists(const std::u16string& path);
+// A folder exists at the path.
+bool IsDirectory(const std::u16string& path);
+// Creates one folder; false when it cannot be created (also when something exists there).
+bool CreateFolder(const std::u16string& path);
+
+// The folder for temporary copies, ending in a separator; empty when none can be had.
+// POSIX: a private folder (mode 0700) made once per process under TMPDIR or /tmp, removed at exit.
+std::u16string TempFolder();
+
+// Copies a file, replacing an existing target.
+bool CopyFileReplacing(const std::u16string& from, const std::u16string& to);
+// Renames a file over an existing one, atomically where the host can.
+bool RenameReplacing(const std::u16string& from, const std::u16string& to);
+// Deletes a file.
+bool RemoveFile(const std::u16string& path);
+
+// A name no other file in that folder has, for writing a sibling before renaming it over `path`.
+std::u16string SiblingTempPath(const std::u16string& path);
+
+// Handle of the single-instance marker; 0 is no handle.
+using InstanceHandle = std::intptr_t;
+// Creates or opens the marker of that name. `alreadyExists` tells that another process holds it.
+// POSIX: a lock the kernel drops when the holder dies, visible to every user of the machine.
+InstanceHandle CreateInstanceMarker(const std::u16string& name, bool& alreadyExists);
+void CloseInstanceMarker(InstanceHandle handle);
+
+// The process's arguments, program name first (POSIX: as stored by SetArguments).
+std::vector<std::u16string> Arguments();
+void SetArguments(int argc, char** argv);
+
+// Ends the process at once with that exit code.
+[[noreturn]] void EndProcess(int code);
+
+} // namespace platform

@@ -1,0 +1,13 @@
+// Conversions between the program's UTF-16 texts and the host's encodings.
+#pragma once
+
+#include <string>
+
+std::string ToUtf8(const std::u16string& text);
+// Invalid UTF-8 sequences become U+FFFD.
+std::u16string FromUtf8(const std::string& text);
+
+#ifdef _WIN32
+inline std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+inline std::u16string FromWide(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+#endif

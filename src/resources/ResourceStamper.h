@@ -1,0 +1,39 @@
+// Writes resources into one executable, one complete update cycle per resource.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "resources/StampResult.h"
+
+class ResourceStamper;
+using StamperHandle = std::unique_ptr<ResourceStamper>;
+
+// A resource type: a predefined id or a text name such as "BIN".
+struct ResourceType {
+    ResourceType(std::uint16_t typeId) : id(typeId) {}
+    ResourceType(std::u16string typeName) : isName(true), name(std::move(typeName)) {}
+    bool isName = false;
+    std::uint16_t id = 0;
+    std::u16string name;
+};
+
+inline constexpr std::uint16_t ResourceTypeIcon = 3;
+inline constexpr std::uint16_t ResourceTypeString = 6;
+inline constexpr std::uint16_t ResourceTypeGroupIcon = 14;
+inline constexpr std::uint16_t ResourceTypeVersion = 16;
+
+int CreateStamper(StamperHandle& handle, const std::u16string& targetPath);
+int DestroyStamper(StamperHandle& handle);
+
+// The whole source file as resource (type, id), language 1033.
+int StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
+                      std::uint32_t id, int mustExist);
+// One string-table entry in one language, keeping the other fifteen entries of its block.
+int StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
+                     std::uint16_t language, int mustExist);
+// The images of the target's icon group `groupId`, from an .ico file.
+int StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId);
+// ProductVersion, FileVersion and the fixed version numbers.
+int StampVersion(StamperHandle& handle, const std::u16string& versionText);
