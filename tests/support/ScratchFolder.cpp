@@ -1,30 +1,22 @@
 // Scratch folders under the program's temporary folder.
 #include "support/ScratchFolder.h"
 
-#include "platform/FileBytes.h"
-#include "platform/Platform.h"
-#include "platform/Utf.h"
+#include "support/FileHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <system_error>
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder() : path(testfiles::NewFolder(u"scratch"))
 {
-    static int serial = 0;
-    const std::u16string base = platform::TempFolder();
-    for (int attempt = 0; attempt < 1000 && path.empty(); ++attempt) {
-        const std::u16string candidate = base + u"scratch" + FromUtf8(std::to_string(++serial));
-        if (platform::CreateFolder(candidate)) path = candidate;
-    }
-    EXPECT_FALSE(path.empty()) << "no scratch folder under " << ToUtf8(base);
+    EXPECT_TRUE(platform::IsDirectory(path));
 }
 
 ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(std::filesystem::path(path), ignored);
+    std::filesystem::remove_all(testfiles::Native(path), ignored);
 }
 
 std::u16string ScratchFolder::File(const std::u16string& name) const { return platform::JoinPath(path, name); }
@@ -32,12 +24,12 @@ std::u16string ScratchFolder::File(const std::u16string& name) const { return pl
 std::u16string ScratchFolder::Write(const std::u16string& name, const std::string& bytes) const
 {
     const std::u16string file = File(name);
-    EXPECT_TRUE(platform::WriteFileBytes(file, bytes)) << ToUtf8(file);
+    EXPECT_TRUE(testfiles::Write(file, bytes));
     return file;
 }
 
 std::string ScratchFolder::Read(const std::u16string& file)
 {
-    std::string bytes;
-    return platform::ReadFileBytes(file, bytes) ? bytes : "<unreadable>";
+    if (!platform::PathExists(file)) return "<missing>";
+    return testfiles::Read(file);
 }

@@ -15,7 +15,7 @@ public:
     std::u16string File(const std::u16string& name) const;
     // Writes the bytes into a file of that name and returns its path.
     std::u16string Write(const std::u16string& name, const std::string& bytes) const;
-    // The file's bytes, or "<unreadable>" when it cannot be read.
+    // The file's bytes, or "<missing>" when there is no file.
     static std::string Read(const std::u16string& file);
 
 private:
