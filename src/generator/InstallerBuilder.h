@@ -25,7 +25,8 @@ using BuildWarnings = std::vector<int>;
 
 class InstallerBuilder {
 public:
-    InstallerBuilder() = default;
+    // Out of line: the stamper handle needs the stamper type complete wherever it may be destroyed.
+    InstallerBuilder();
     ~InstallerBuilder();
     InstallerBuilder(const InstallerBuilder&) = delete;
     InstallerBuilder& operator=(const InstallerBuilder&) = delete;
