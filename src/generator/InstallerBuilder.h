@@ -25,7 +25,8 @@ using BuildWarnings = std::vector<int>;
 
 class InstallerBuilder {
 public:
-    // Out of line: the stamper handle needs the stamper type complete wherever it may be destroyed.
+    // Both out of line: a defaulted constructor here would need the stamper's complete type in
+    // every file that constructs a generator.
     InstallerBuilder();
     ~InstallerBuilder();
     InstallerBuilder(const InstallerBuilder&) = delete;
