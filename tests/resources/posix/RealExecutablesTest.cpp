@@ -193,6 +193,17 @@ void CheckHeaders(const fs::path& input, const fs::path& output)
         if (std::find(known.begin(), known.end(), problem) == known.end()) ADD_FAILURE() << problem;
 }
 
+// Our reader, the header checks and llvm-readobj all see exactly the expected resources.
+void CheckStamped(const fs::path& input, const fs::path& target, const Snapshot& expected)
+{
+    int rc = -1;
+    const Snapshot after = SnapshotResources(target.u16string(), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(SnapshotDifferences(expected, after), "");
+    CheckHeaders(input, target);
+    if (HaveTool("llvm-readobj")) CheckWithReadobj(input, target, after);
+}
+
 } // namespace
 
 TEST(RealExecutables, MingwProbesKeepWorking)
@@ -217,12 +228,7 @@ TEST(RealExecutables, MingwProbesKeepWorking)
         stamps.icon = IconImage(fixtures / "probe2.ico");
         StampAll(target, stamps, expected);
 
-        int rc = -1;
-        const Snapshot after = SnapshotResources(target.u16string(), &rc);
-        ASSERT_EQ(rc, 0);
-        EXPECT_EQ(SnapshotDifferences(expected, after), "");
-        CheckHeaders(input, target);
-        if (HaveTool("llvm-readobj")) CheckWithReadobj(input, target, after);
+        CheckStamped(input, target, expected);
 
         // The i686 probe only checks structurally: this wine has no 32-bit loader.
         if (!wine || std::string(variant) == "x86") continue;
@@ -265,12 +271,7 @@ TEST(RealExecutables, WineProgramsKeepWorking)
         stamps.iconId = 9001;   // a new image: the program's own icons stay as they were
         StampAll(target, stamps, expected);
 
-        int rc = -1;
-        const Snapshot after = SnapshotResources(target.u16string(), &rc);
-        ASSERT_EQ(rc, 0);
-        EXPECT_EQ(SnapshotDifferences(expected, after), "");
-        CheckHeaders(input, target);
-        if (HaveTool("llvm-readobj")) CheckWithReadobj(input, target, after);
+        CheckStamped(input, target, expected);
 
         if (!wine) continue;
         if (c.exitCode >= 0) {
