@@ -123,6 +123,7 @@ TEST_F(XmlParserTest, ElementTextIsTheWholeSubtreeWithoutIndentation)
                          "    <version>1.2<b>.3</b>.4</version>\n"
                          "    <iconPath/>\n"
                          "    <cdata><![CDATA[a<b]]></cdata>\n"
+                         "    <indented>\n      Notes  for\tall\n    </indented>\n"
                          "  </installer>\n"
                          "</root>\n");
     const XmlNode root = parser.RootElement();
@@ -133,6 +134,7 @@ TEST_F(XmlParserTest, ElementTextIsTheWholeSubtreeWithoutIndentation)
     const Case cases[] = {
         {u"displayName", u"Notes"}, {u"version", u"1.2.3.4"}, {u"iconPath", u""},
         {u"cdata", u"a<b"},         {u"missing", u""},
+        {u"indented", u"Notes  for\tall"},  // white space around the text goes, inside it stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.name));

@@ -213,6 +213,11 @@ std::u16string XmlParser::GetAttribute(const std::u16string& name, const XmlNode
 bool XmlParser::GetText(const XmlNode& node, std::u16string& text)
 {
     if (!node) return false;
-    text = FromUtf8(SubtreeText(node.impl->node));
+    // The Windows engine trims white space around an element's text; a hand-indented
+    // <displayName> must give the same name on both hosts.
+    const std::string whole = SubtreeText(node.impl->node);
+    const std::size_t first = whole.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::u16string()
+                                      : FromUtf8(whole.substr(first, whole.find_last_not_of(" \t\r\n") + 1 - first));
     return true;
 }
