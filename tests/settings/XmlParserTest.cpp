@@ -58,6 +58,8 @@ TEST_F(XmlParserTest, LoadRefusesWhatIsNoDocumentAndRecoversAfterwards)
     // A failed load keeps the path of the last good one.
     EXPECT_FALSE(parser.Load(scratch.File(u"missing.xml")));
     EXPECT_EQ(parser.LoadedPath(), good);
+    EXPECT_FALSE(parser.Load(scratch.Path()));  // a folder
+    EXPECT_FALSE(parser.Load(u""));
 }
 
 TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
