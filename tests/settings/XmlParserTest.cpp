@@ -101,6 +101,11 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
     EXPECT_EQ(none.Length(), 0);
     EXPECT_FALSE(none.NextNode());
     EXPECT_FALSE(parser.SelectFirst(u"location"));
+
+    // The root's own name below the root: nothing, unless an element below has that name too.
+    LoadDocument(parser, "<PackageInstallerGenerator><installer/></PackageInstallerGenerator>");
+    EXPECT_FALSE(parser.SelectFirst(501, parser.RootElement()));
+    EXPECT_TRUE(parser.SelectFirst(503, parser.RootElement()));
 }
 
 TEST_F(XmlParserTest, NothingIsSelectedWithoutADocument)
