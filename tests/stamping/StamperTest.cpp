@@ -218,7 +218,9 @@ TEST(Stamper, AMissingSourceIsNotedInTheDiagnosticFile)
     const std::u16string log = platform::DiagnosticLogPath();
     ASSERT_FALSE(log.empty());
     const std::u16string logFolder = platform::RemoveFileSpec(log);
-    if (!platform::IsDirectory(logFolder)) ASSERT_TRUE(platform::CreateFolder(logFolder));
+    if (!platform::IsDirectory(logFolder)) {
+        ASSERT_TRUE(platform::CreateFolder(logFolder));
+    }
     testfiles::Write(log, "old content that must go");
     const std::u16string target = stampfixture::CopyOfTarget(u"missing-source");
     const std::u16string source = platform::JoinPath(platform::RemoveFileSpec(target), u"gone.qpk");
