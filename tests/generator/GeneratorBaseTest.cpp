@@ -1,6 +1,8 @@
 // The generator base: start checks, code-to-message tables, validation reporting, saving.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CollectingMode.h"
 #include "generator/SettingsValidator.h"
 #include "platform/Utf.h"
@@ -195,6 +197,34 @@ TEST(GeneratorBase, SaveSettingsReportsNothing)
     // A folder that cannot exist: its parent is a file.
     EXPECT_EQ(mode.SaveSettings(platform::JoinPath(blocker, u"GenSettings.xml")), -1);
     EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
+}
+
+} // namespace
+
+namespace {
+
+// A whole generation from the template beside this test program, then one whose target folder has
+// gone since validation.
+TEST(GeneratorBase, GenerateReportsTheBuildOutcome)
+{
+    const std::u16string folder = testfiles::NewFolder(u"generate");
+    const std::u16string package = platform::JoinPath(folder, u"demo.qpk");
+    ASSERT_TRUE(testfiles::Write(package, std::string(3000, 'q')));
+    const std::u16string target = platform::JoinPath(folder, u"out");
+    ASSERT_TRUE(platform::CreateFolder(target));
+
+    CollectingMode mode;
+    mode.settings.Set(SourceFile, package);
+    mode.settings.Set(TargetPath, target);
+    ASSERT_EQ(mode.Validate(), 1);
+    EXPECT_EQ(mode.Generate(), 1);
+    EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
+    EXPECT_GT(testfiles::Read(platform::JoinPath(target, u"demo.exe")).size(), 3000u);
+
+    ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(target, u"demo.exe")));
+    std::filesystem::remove(testfiles::Native(target));
+    EXPECT_EQ(mode.Generate(), -1);
+    EXPECT_EQ(mode.reports, std::vector<Report>{Error(608, target)}) << Describe(mode.reports);
 }
 
 } // namespace
