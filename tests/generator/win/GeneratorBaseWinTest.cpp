@@ -45,3 +45,26 @@ TEST(GeneratorBaseWindows, PrepareFailureReportsOnly601)
 }
 
 } // namespace
+
+namespace {
+
+// Run by tests/app/old-windows-check.sh in a prefix set to report an old or a just-supported
+// Windows; skipped in ordinary runs, which the portable tests cover.
+TEST(GeneratorBaseWindows, VersionOfTheRunningSystem)
+{
+    char expectation[16] = "";
+    if (!GetEnvironmentVariableA("PACKWRIGHT_EXPECT_WINDOWS", expectation, sizeof(expectation)))
+        GTEST_SKIP() << "only on a prefix set to a chosen Windows version";
+    CollectingMode mode;
+    if (std::string(expectation) == "old") {
+        EXPECT_EQ(mode.CheckOs(), 0);
+        EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(618)});
+    } else {
+        EXPECT_EQ(mode.CheckOs(), 1);
+        EXPECT_TRUE(mode.reports.empty());
+        EXPECT_FALSE(mode.IsWindowsVersionAtLeast(5, 0, 5));
+        EXPECT_FALSE(mode.IsWindowsVersionAtLeast(5, 1, 0));
+    }
+}
+
+} // namespace
