@@ -2,13 +2,14 @@
 #include "app/RunModeFactory.h"
 
 #include "app/PlaceholderMode.h"
+#include "cli/CommandLineGenerator.h"
 
 namespace {
 
 // Unattended runs: switches or a settings file, a run log, exit codes.
 InstallerGenerator* CreateCommandLineMode()
 {
-    return new PlaceholderMode();
+    return new CommandLineGenerator();
 }
 
 
