@@ -23,7 +23,7 @@ windows: deps
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
 	@cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPACKWRIGHT_SANITIZE=ON -DPACKWRIGHT_GUI=OFF $(CMAKE_QUIET)
-	@cmake --build build/asan -j$(JOBS) --target packwright_tests
+	@cmake --build build/asan -j$(JOBS)
 
 # libFuzzer targets, built with clang.
 fuzz: deps
@@ -38,7 +38,7 @@ test-windows: windows
 	@cd build/windows && ctest --output-on-failure -j$(JOBS)
 
 test-asan: asan
-	@cd build/asan && ctest --output-on-failure -j$(JOBS) -R '^[A-Za-z0-9_]+\.[A-Za-z0-9_/]+$$'
+	@cd build/asan/bin && ./packwright_tests --gtest_brief=1
 
 test-fuzz: fuzz
 	@cd build/fuzz && ctest --output-on-failure -j$(JOBS) -L fuzz

@@ -1,0 +1,31 @@
+// The run log of an unattended run: UTF-16LE entries, each ended by CR LF.
+#pragma once
+
+#include <string>
+
+#include "platform/RunLogFile.h"
+
+class RunLog {
+public:
+    RunLog() = default;
+    ~RunLog() { Close(); }
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Creates "temp" in the program's folder when nothing is there, and the log in it anew.
+    // False when there is no log; the run goes on without one.
+    bool Open(const std::u16string& programFolder);
+    // One entry, written with a single write; ignored when there is no log.
+    void Write(const std::u16string& text);
+    void Close();
+    bool IsOpen() const { return handle != 0; }
+
+    // The folder and file the log lives in, beside the program.
+    static std::u16string FolderFor(const std::u16string& programFolder);
+    static std::u16string PathFor(const std::u16string& programFolder);
+    // The bytes of one entry as they stand in the file.
+    static std::string EntryBytes(const std::u16string& text);
+
+private:
+    platform::RunLogHandle handle = 0;
+};

@@ -1,0 +1,47 @@
+// Splitting the argument vector into switches and values.
+#include "cli/SwitchTable.h"
+
+#include <algorithm>
+
+#include "app/Texts.h"
+
+bool SwitchTable::IsSwitch(const std::u16string& argument)
+{
+    // "-5" or "-" are values (a version may be negative), never switches.
+    return argument.size() > 1 && argument[0] == u'-' && !(argument[1] >= u'0' && argument[1] <= u'9');
+}
+
+int SwitchTable::Parse(const std::vector<std::u16string>& arguments)
+{
+    entries.clear();
+    if (arguments.size() <= 1) return 0;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::u16string& argument = arguments[i];
+        if (!IsSwitch(argument)) return -1;  // a word that follows no switch
+        std::u16string value;
+        if (i + 1 < arguments.size() && !IsSwitch(arguments[i + 1])) value = arguments[++i];
+        std::vector<std::u16string> values;
+        if (!value.empty()) values.push_back(value);
+        if (!entries.emplace(argument, std::move(values)).second) return -1;  // given twice
+    }
+    return static_cast<int>(entries.size());
+}
+
+bool SwitchTable::HasOnly(std::initializer_list<int> switchIds) const
+{
+    return std::all_of(entries.begin(), entries.end(), [&](const auto& entry) {
+        return std::any_of(switchIds.begin(), switchIds.end(), [&](int id) { return LoadText(id) == entry.first; });
+    });
+}
+
+bool SwitchTable::Has(int switchId) const
+{
+    return entries.count(LoadText(switchId)) != 0;
+}
+
+std::u16string SwitchTable::Value(int switchId, std::size_t index, const std::u16string& fallback) const
+{
+    const auto found = entries.find(LoadText(switchId));
+    if (found == entries.end() || index >= found->second.size()) return fallback;
+    return found->second[index];
+}

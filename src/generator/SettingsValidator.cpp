@@ -1,0 +1,200 @@
+// Validation of one generation's inputs: defaults, corrections and the downgrades of `force`.
+#include "generator/SettingsValidator.h"
+
+#include "app/Texts.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int InstallerExtensionText = 519;
+constexpr int DefaultVersionText = 520;
+constexpr int FileNameLimitText = 524;
+constexpr int RefusedCharactersText = 525;
+
+char16_t FoldAsciiCase(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+} // namespace
+
+int SettingsValidator::Check(GenSettings& record, ValidationWarnings& warnings)
+{
+    return SettingsValidator(record).Check(warnings);
+}
+
+int SettingsValidator::Check(ValidationWarnings& warnings)
+{
+    if (const int code = CheckPackage()) return code;
+    ApplyDefaults();
+    if (const int code = CheckExtensions(warnings)) return code;
+    if (const int code = CheckFileName(warnings)) return code;
+    if (const int code = CheckVersionFormat(warnings)) return code;
+    return CheckPaths(warnings);
+}
+
+int SettingsValidator::CheckPackage()
+{
+    if (settings.sourceFile.empty()) return PackageMissing;
+    StripQuotes(settings.sourceFile);
+    if (!HasExtension(settings.sourceFile, settings.packageExtension)) return PackageExtensionWrong;
+    if (!FileExists(settings.sourceFile)) return PackageNotFound;
+    return ValidationOk;
+}
+
+void SettingsValidator::ApplyDefaults()
+{
+    // The flags are only ever set: a later run keeps them even when the user has filled the field in since.
+    if (settings.targetPath.empty()) DefaultTargetFolder();
+    if (settings.targetFile.empty()) {
+        settings.targetFileDefaulted = 1;
+        DefaultFileName();
+    }
+    if (settings.displayName.empty()) {
+        settings.displayNameDefaulted = 1;
+        DefaultDisplayName();
+    }
+    if (settings.version.empty()) {
+        settings.versionDefaulted = 1;
+        DefaultVersion();
+    }
+}
+
+int SettingsValidator::CheckExtensions(ValidationWarnings& warnings)
+{
+    if (!HasExtension(settings.targetFile, settings.installerExtension)) AppendExtension();
+    if (!settings.iconPath.empty() && !HasExtension(settings.iconPath, settings.iconExtension)) {
+        if (!settings.force) return IconExtensionWrong;
+        warnings.emplace(IconExtensionWrong, settings.iconPath);
+        settings.iconPath.clear();
+    }
+    return ValidationOk;
+}
+
+int SettingsValidator::CheckFileName(ValidationWarnings& warnings)
+{
+    const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(FileNameLimitText));
+    if (settings.targetFile.size() > limit) {
+        if (!settings.force) return FileNameTooLong;
+        warnings.emplace(FileNameTooLong, std::u16string());
+        DefaultFileName();
+        return ValidationOk;  // the name made up here is not tested again
+    }
+    if (settings.targetFile.find_first_of(LoadText(RefusedCharactersText)) != std::u16string::npos) {
+        if (!settings.force) return FileNameCharacters;
+        warnings.emplace(FileNameCharacters, std::u16string());
+        DefaultFileName();
+    }
+    return ValidationOk;
+}
+
+int SettingsValidator::CheckVersionFormat(ValidationWarnings& warnings)
+{
+    if (IsValidVersion(settings.version)) return ValidationOk;
+    if (!settings.force) return VersionFormatWrong;
+    warnings.emplace(VersionFormatWrong, settings.version);
+    DefaultVersion();
+    return ValidationOk;
+}
+
+int SettingsValidator::CheckPaths(ValidationWarnings& warnings)
+{
+    StripQuotes(settings.targetPath);
+    if (!platform::IsDirectory(settings.targetPath)) {
+        if (!settings.force) return TargetFolderNotFound;
+        warnings.emplace(TargetFolderNotFound, settings.targetPath);
+        DefaultTargetFolder();  // the replacement is not tested again
+    }
+    if (!settings.iconPath.empty() && !FileExists(settings.iconPath)) {
+        if (!settings.force) return IconNotFound;
+        warnings.emplace(IconNotFound, settings.iconPath);
+        settings.iconPath.clear();
+    }
+    return ValidationOk;
+}
+
+void SettingsValidator::StripQuotes(std::u16string& field)
+{
+    if (!field.empty() && field.front() == u'"') field.erase(0, 1);
+    if (!field.empty() && field.back() == u'"') field.pop_back();
+}
+
+bool SettingsValidator::HasExtension(const std::u16string& field, const std::u16string& extension)
+{
+    const std::size_t dot = field.rfind(u'.');
+    const std::u16string_view actual =
+        dot == std::u16string::npos ? std::u16string_view(field) : std::u16string_view(field).substr(dot + 1);
+    if (actual.size() != extension.size()) return false;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (FoldAsciiCase(actual[i]) != FoldAsciiCase(extension[i])) return false;
+    }
+    return true;
+}
+
+bool SettingsValidator::FileExists(const std::u16string& path)
+{
+    if (!platform::RemoveFileSpec(path).empty()) return platform::PathExists(path);
+    return platform::PathExists(std::u16string(u".") + platform::PathSeparator + path);
+}
+
+bool SettingsValidator::IsVersionNumber(const std::u16string& text)
+{
+    if (text.empty()) return false;
+    unsigned value = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return false;
+        value = value * 10 + static_cast<unsigned>(c - u'0');
+        if (value > 65535) return false;  // stops before any overflow, however many digits follow
+    }
+    return true;
+}
+
+bool SettingsValidator::IsValidVersion(const std::u16string& text)
+{
+    std::size_t start = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t dot = text.find(u'.', start);
+        if (dot == std::u16string::npos || dot == start) return false;
+        if (!IsVersionNumber(text.substr(start, dot - start))) return false;
+        start = dot + 1;
+    }
+    return IsVersionNumber(text.substr(start));
+}
+
+void SettingsValidator::AppendExtension()
+{
+    settings.targetFile += u'.';
+    settings.targetFile += settings.installerExtension;
+}
+
+std::u16string SettingsValidator::PackageStem() const
+{
+    const std::u16string& source = settings.sourceFile;
+    const std::size_t separator = source.rfind(platform::PathSeparator);
+    const std::size_t dot = source.rfind(u'.');
+    if (dot == std::u16string::npos) return {};
+    if (separator == std::u16string::npos) return source.substr(0, dot);
+    if (dot < separator) return {};
+    return source.substr(separator + 1, dot - separator - 1);
+}
+
+void SettingsValidator::DefaultTargetFolder()
+{
+    settings.targetPath = platform::RemoveFileSpec(settings.sourceFile);
+    if (settings.targetPath.empty()) settings.targetPath = settings.generatorFolder;
+}
+
+void SettingsValidator::DefaultFileName()
+{
+    settings.targetFile = PackageStem() + u"." + LoadText(InstallerExtensionText);
+}
+
+void SettingsValidator::DefaultDisplayName()
+{
+    settings.displayName = PackageStem();
+}
+
+void SettingsValidator::DefaultVersion()
+{
+    settings.version = LoadText(DefaultVersionText);
+}

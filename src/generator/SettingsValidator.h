@@ -1,0 +1,63 @@
+// Checks a settings record before a build, fills in defaults and corrects it in place.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "settings/GenSettings.h"
+
+enum ValidationCode : int {
+    ValidationOk = 0,
+    PackageMissing = 1,
+    PackageExtensionWrong = 5,
+    IconExtensionWrong = 6,
+    FileNameTooLong = 7,
+    FileNameCharacters = 8,
+    VersionFormatWrong = 9,
+    PackageNotFound = 10,
+    TargetFolderNotFound = 11,
+    IconNotFound = 12,
+};
+
+// Problems that `force` turned into warnings: code -> the rejected value (or empty), ordered by code.
+using ValidationWarnings = std::map<int, std::u16string>;
+
+class SettingsValidator {
+public:
+    explicit SettingsValidator(GenSettings& record) : settings(record) {}
+
+    // 0 or the code of the first problem that stops the run; the record keeps every change made
+    // before that problem was found.
+    static int Check(GenSettings& record, ValidationWarnings& warnings);
+    int Check(ValidationWarnings& warnings);
+
+    // Drops one double quote from the front, then one from the end.
+    static void StripQuotes(std::u16string& field);
+    // The text after the last dot (all of it without a dot) equals `extension`, ignoring A-Z case.
+    static bool HasExtension(const std::u16string& field, const std::u16string& extension);
+    // A file or folder exists there; a bare name is looked up in the current folder.
+    static bool FileExists(const std::u16string& path);
+    // Decimal digits only, value 0 to 65535.
+    static bool IsVersionNumber(const std::u16string& text);
+    // Exactly four dot-separated version numbers.
+    static bool IsValidVersion(const std::u16string& text);
+
+    // targetFile gets "." and the installer extension at its end.
+    void AppendExtension();
+    // The package's file name between its last separator and its last dot.
+    std::u16string PackageStem() const;
+    void DefaultTargetFolder();
+    void DefaultFileName();
+    void DefaultDisplayName();
+    void DefaultVersion();
+
+private:
+    int CheckPackage();
+    void ApplyDefaults();
+    int CheckExtensions(ValidationWarnings& warnings);
+    int CheckFileName(ValidationWarnings& warnings);
+    int CheckVersionFormat(ValidationWarnings& warnings);
+    int CheckPaths(ValidationWarnings& warnings);
+
+    GenSettings& settings;
+};

@@ -1,0 +1,54 @@
+// Binary file access by offset, for readers that must not load a whole file into memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A file opened for reading, shared with other readers and writers (as the resource reader opens a target).
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile() { Close(); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool Open(const std::u16string& path);
+    void Close();
+    bool IsOpen() const { return handle != InvalidHandle; }
+    // The size when the file was opened.
+    std::uint64_t Size() const { return size; }
+    // Exactly `length` bytes at `offset`; false on any short read or a range past the end.
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+
+private:
+    static constexpr std::intptr_t InvalidHandle = -1;
+    std::intptr_t handle = InvalidHandle;
+    std::uint64_t size = 0;
+};
+
+// A new file written front to back, with one way back to patch bytes already written.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile() { Close(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates or truncates the file.
+    bool Create(const std::u16string& path);
+    bool Write(const void* bytes, std::size_t length);
+    bool WriteAt(std::uint64_t offset, const void* bytes, std::size_t length);
+    // Flushes and closes; false when any write or the close failed.
+    bool Close();
+    bool IsOpen() const { return handle != InvalidHandle; }
+
+private:
+    static constexpr std::intptr_t InvalidHandle = -1;
+    std::intptr_t handle = InvalidHandle;
+    bool failed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,57 @@
+// Read access to the resources of an executable file, as the loader gives it.
+#include "resources/ResourceImage.h"
+
+#include "resources/PeImage.h"
+
+namespace {
+constexpr std::uint16_t LanguageNeutral = 0;
+constexpr std::uint16_t LanguageEnglishUs = 1033;
+} // namespace
+
+ResourceImage::ResourceImage() : image(std::make_unique<PeImage>()) {}
+ResourceImage::~ResourceImage() = default;
+
+int ResourceImage::Load(const std::u16string& path)
+{
+    Close();
+    int rc = image->Open(path);
+    if (rc == PeOk) rc = image->ReadResources(tree);
+    if (rc != PeOk) {
+        Close();
+        return rc;
+    }
+    loaded = true;
+    return PeOk;
+}
+
+void ResourceImage::Close()
+{
+    tree.Clear();
+    image->Close();
+    loaded = false;
+}
+
+bool ResourceImage::FindLanguage(const ResourceKey& type, const ResourceKey& name, std::uint16_t& language) const
+{
+    const ResourceTree::Languages* languages = tree.FindLanguages(type, name);
+    if (!languages || languages->empty()) return false;
+    for (std::uint16_t preferred : {LanguageNeutral, LanguageEnglishUs})
+        if (languages->count(preferred) != 0) {
+            language = preferred;
+            return true;
+        }
+    language = languages->begin()->first;
+    return true;
+}
+
+const ResourceData* ResourceImage::Find(const ResourceKey& type, const ResourceKey& name) const
+{
+    std::uint16_t language = 0;
+    return FindLanguage(type, name, language) ? tree.Find(type, name, language) : nullptr;
+}
+
+const ResourceData* ResourceImage::FindExact(const ResourceKey& type, const ResourceKey& name,
+                                             std::uint16_t language) const
+{
+    return tree.Find(type, name, language);
+}

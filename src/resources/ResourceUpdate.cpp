@@ -1,0 +1,89 @@
+// One resource update cycle on an executable: begin, replace or add, then commit or discard.
+#include "resources/ResourceUpdate.h"
+
+#include "platform/FileIo.h"
+#include "platform/Platform.h"
+#include "resources/PeImage.h"
+
+ResourceUpdate::ResourceUpdate() : image(std::make_unique<PeImage>()) {}
+
+ResourceUpdate::~ResourceUpdate()
+{
+    if (active) End(true);
+}
+
+bool ResourceUpdate::Begin(const std::u16string& path)
+{
+    if (active) End(true);
+    lastError = image->Open(path);
+    if (lastError == PeOk) lastError = image->ReadResources(tree);
+    if (lastError != PeOk) {
+        tree.Clear();
+        image->Close();
+        return false;
+    }
+    targetPath = path;
+    active = true;
+    return true;
+}
+
+bool ResourceUpdate::Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                            std::vector<std::uint8_t> bytes)
+{
+    if (!active || bytes.size() > 0xFFFFFFFFu) return false;
+    ResourceData* existing = tree.Find(type, name, language);
+    const std::uint32_t codePage = existing ? existing->codePage : 0;
+    tree.Put(type, name, language, ResourceData::FromBytes(std::move(bytes), codePage));
+    return true;
+}
+
+bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                                    const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size)
+{
+    if (!active) return false;
+    auto source = std::make_shared<platform::InputFile>();
+    if (!source->Open(sourcePath) || offset > source->Size() || size > source->Size() - offset) return false;
+    ResourceData* existing = tree.Find(type, name, language);
+    const std::uint32_t codePage = existing ? existing->codePage : 0;
+    tree.Put(type, name, language, ResourceData::FromFile(std::move(source), offset, size, codePage));
+    return true;
+}
+
+bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                                    const std::u16string& sourcePath)
+{
+    if (!active) return false;
+    platform::InputFile probe;
+    if (!probe.Open(sourcePath) || probe.Size() > 0xFFFFFFFFu) return false;
+    const auto size = static_cast<std::uint32_t>(probe.Size());
+    probe.Close();
+    return UpdateFromFile(type, name, language, sourcePath, 0, size);
+}
+
+bool ResourceUpdate::Delete(const ResourceKey& type, const ResourceKey& name, std::uint16_t language)
+{
+    return active && tree.Remove(type, name, language);
+}
+
+bool ResourceUpdate::End(bool discard)
+{
+    if (!active) return false;
+    bool ok = true;
+    if (!discard) {
+        const std::u16string temp = platform::SiblingTempPath(targetPath);
+        lastError = image->WriteWithResources(tree, temp);
+        // The new file must be complete and the target released before it is renamed over.
+        tree.Clear();
+        image->Close();
+        if (lastError == PeOk && !platform::RenameReplacing(temp, targetPath)) lastError = PeWriteFailed;
+        if (lastError != PeOk) {
+            platform::RemoveFile(temp);
+            ok = false;
+        }
+    }
+    tree.Clear();
+    image->Close();
+    targetPath.clear();
+    active = false;
+    return ok;
+}

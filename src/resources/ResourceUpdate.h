@@ -1,0 +1,51 @@
+// One resource update cycle on an executable: begin, replace or add, then commit or discard.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resources/ResourceTree.h"
+
+class PeImage;
+
+class ResourceUpdate {
+public:
+    ResourceUpdate();
+    ~ResourceUpdate();   // discards a cycle that was not ended
+    ResourceUpdate(const ResourceUpdate&) = delete;
+    ResourceUpdate& operator=(const ResourceUpdate&) = delete;
+
+    // Reads the target's resources, keeping all of them. False when the target is missing or is
+    // not a PE image we can rewrite; nothing is written then.
+    bool Begin(const std::u16string& path);
+    // Replaces the resource of equal type, name and language (keeping its code page), else adds it.
+    // Zero bytes store a zero-byte resource, not a deletion.
+    bool Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                std::vector<std::uint8_t> bytes);
+    // The same with the range [offset, offset + size) of a file, read only while the target is
+    // written; the file must not change until End.
+    bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                        const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size);
+    // The whole file; false when it cannot be opened or is 4 GiB or more.
+    bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                        const std::u16string& sourcePath);
+    bool Delete(const ResourceKey& type, const ResourceKey& name, std::uint16_t language);
+    // Commits (writes a sibling file and renames it over the target) or discards. True when the
+    // commit succeeded, or for a discard of a begun cycle. The target is unchanged on failure.
+    bool End(bool discard);
+
+    bool Active() const { return active; }
+    // The pending tree, for reading what an earlier Update in this cycle did.
+    const ResourceTree& Tree() const { return tree; }
+    // Why the last Begin or End failed (a PeResult value), 0 after success.
+    int LastError() const { return lastError; }
+
+private:
+    std::unique_ptr<PeImage> image;
+    ResourceTree tree;
+    std::u16string targetPath;
+    bool active = false;
+    int lastError = 0;
+};

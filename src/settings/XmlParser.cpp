@@ -1,0 +1,54 @@
+// The engine-independent half of the XML document layer: selection expressions, the
+// string-table forms of every operation, and element text.
+#include "settings/XmlParser.h"
+
+#include "app/Texts.h"
+
+#include <new>
+
+XmlNodeList XmlParser::SelectAll(const std::u16string& name, const XmlNode& context)
+{
+    try {
+        // The name goes in unchanged; a name that breaks the expression simply selects nothing.
+        if (context) return SelectNodes(context, u".//" + name);
+        const XmlNode root = RootElement();
+        if (root) return SelectNodes(root, u"//" + name);
+    } catch (const std::bad_alloc&) {
+    }
+    return {};
+}
+
+XmlNode XmlParser::SelectFirst(const std::u16string& name, const XmlNode& context)
+{
+    XmlNodeList list = SelectAll(name, context);
+    return list ? list.NextNode() : XmlNode{};
+}
+
+std::u16string XmlParser::GetElementText(const std::u16string& name, const XmlNode& context)
+{
+    std::u16string text;
+    const XmlNode node = SelectFirst(name, context);
+    if (!node || !GetText(node, text)) return {};
+    return text;
+}
+
+XmlNode XmlParser::SelectFirst(int nameId, const XmlNode& context) { return SelectFirst(LoadText(nameId), context); }
+
+XmlNodeList XmlParser::SelectAll(int nameId, const XmlNode& context) { return SelectAll(LoadText(nameId), context); }
+
+XmlNode XmlParser::AddElement(int nameId, const std::u16string& text, const XmlNode& parent)
+{
+    return AddElement(LoadText(nameId), text, parent);
+}
+
+bool XmlParser::SetAttribute(int nameId, const std::u16string& value, const XmlNode& element)
+{
+    return SetAttribute(LoadText(nameId), value, element);
+}
+
+std::u16string XmlParser::GetElementText(int nameId, const XmlNode& context)
+{
+    return GetElementText(LoadText(nameId), context);
+}
+
+std::u16string XmlParser::GetAttribute(int nameId, const XmlNode& node) { return GetAttribute(LoadText(nameId), node); }

@@ -1,0 +1,91 @@
+// The few XML document operations the settings file needs, over the host's XML engine.
+#pragma once
+
+#include <memory>
+#include <string>
+
+// A counted reference to one node of a document; empty when there is none. Copies share the
+// node, and the node keeps its document alive.
+class XmlNode {
+public:
+    struct Impl;
+
+    XmlNode() = default;
+    explicit XmlNode(std::shared_ptr<Impl> node) : impl(std::move(node)) {}
+    explicit operator bool() const { return impl != nullptr; }
+
+    std::shared_ptr<Impl> impl;
+};
+
+// The result of a selection, in document order, walked with NextNode.
+class XmlNodeList {
+public:
+    struct Impl;
+
+    XmlNodeList() = default;
+    explicit XmlNodeList(std::shared_ptr<Impl> list) : impl(std::move(list)) {}
+    explicit operator bool() const { return impl != nullptr; }
+
+    long Length() const;
+    // The next node of the list; empty once the list is used up.
+    XmlNode NextNode();
+
+    std::shared_ptr<Impl> impl;
+};
+
+class XmlParser {
+public:
+    XmlParser();
+    ~XmlParser();
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+
+    // Prepares the calling thread for the engine (Windows: the COM apartment). Call it before the
+    // first Open; it is never undone.
+    static void PrepareThread();
+
+    bool Open();
+    // True when the file was parsed and has a document element.
+    bool Load(const std::u16string& path);
+    // Load from a text held in memory; the loaded path stays as it was.
+    bool LoadFromText(const std::u16string& text);
+    // An empty path saves to the path of the last Load.
+    bool Save(const std::u16string& path = {});
+    bool Unload();
+
+    // With a context: elements of that name at any depth below it. Without one: anywhere in
+    // the document, the document element included.
+    XmlNode SelectFirst(const std::u16string& name, const XmlNode& context = {});
+    XmlNode SelectFirst(int nameId, const XmlNode& context = {});
+    XmlNodeList SelectAll(const std::u16string& name, const XmlNode& context = {});
+    XmlNodeList SelectAll(int nameId, const XmlNode& context = {});
+
+    // Appends an element below the parent (default: the document element).
+    XmlNode AddElement(const std::u16string& name, const std::u16string& text, const XmlNode& parent = {});
+    XmlNode AddElement(int nameId, const std::u16string& text, const XmlNode& parent = {});
+
+    // Sets an attribute of the element (default: the document element).
+    bool SetAttribute(const std::u16string& name, const std::u16string& value, const XmlNode& element = {});
+    bool SetAttribute(int nameId, const std::u16string& value, const XmlNode& element = {});
+
+    // The whole text of the first element found as SelectFirst finds it; empty when none.
+    std::u16string GetElementText(const std::u16string& name, const XmlNode& context = {});
+    std::u16string GetElementText(int nameId, const XmlNode& context = {});
+
+    // The attribute's value; empty when it or the node is missing. Needs no document.
+    static std::u16string GetAttribute(const std::u16string& name, const XmlNode& node);
+    static std::u16string GetAttribute(int nameId, const XmlNode& node);
+
+    // The whole text of a node and its descendants; false when it cannot be read.
+    static bool GetText(const XmlNode& node, std::u16string& text);
+
+    XmlNode RootElement() const;
+    const std::u16string& LoadedPath() const { return loadedPath; }
+
+private:
+    struct Engine;
+    static XmlNodeList SelectNodes(const XmlNode& on, const std::u16string& expression);
+
+    std::unique_ptr<Engine> engine;  // the document and its document element
+    std::u16string loadedPath;
+};

@@ -1,0 +1,35 @@
+// Scratch folders under the program's temporary folder.
+#include "support/ScratchFolder.h"
+
+#include "support/FileHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <system_error>
+
+ScratchFolder::ScratchFolder() : path(testfiles::NewFolder(u"scratch"))
+{
+    EXPECT_TRUE(platform::IsDirectory(path));
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(testfiles::Native(path), ignored);
+}
+
+std::u16string ScratchFolder::File(const std::u16string& name) const { return platform::JoinPath(path, name); }
+
+std::u16string ScratchFolder::Write(const std::u16string& name, const std::string& bytes) const
+{
+    const std::u16string file = File(name);
+    EXPECT_TRUE(testfiles::Write(file, bytes));
+    return file;
+}
+
+std::string ScratchFolder::Read(const std::u16string& file)
+{
+    if (!platform::PathExists(file)) return "<missing>";
+    return testfiles::Read(file);
+}
