@@ -25,7 +25,9 @@ using BuildWarnings = std::vector<int>;
 
 class InstallerBuilder {
 public:
-    InstallerBuilder() = default;
+    // Both out of line: a defaulted constructor here would need the stamper's complete type in
+    // every file that constructs a generator.
+    InstallerBuilder();
     ~InstallerBuilder();
     InstallerBuilder(const InstallerBuilder&) = delete;
     InstallerBuilder& operator=(const InstallerBuilder&) = delete;

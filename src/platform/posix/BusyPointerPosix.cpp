@@ -1,0 +1,10 @@
+// No system-wide pointer to change on POSIX desktops.
+#include "platform/BusyPointer.h"
+
+namespace platform {
+
+void ShowBusyPointer() {}
+
+void RestoreNormalPointer() {}
+
+} // namespace platform
