@@ -3,9 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "FakeUserInterface.h"
+#include "support/ScratchFolder.h"
 #include "app/Texts.h"
 #include "platform/Utf.h"
 #include "settings/GenSettingsFile.h"
@@ -47,22 +47,13 @@ class InteractiveGeneratorTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("pw-ui-" + std::string(info->name()) + "-" +
-                                              std::to_string(std::random_device{}()));
-        fs::remove_all(folder);
         fs::create_directories(folder / "out");
         package = folder / "Notes.qpk";
         std::ofstream(package, std::ios::binary) << "package bytes";
         icon = folder / "app.ico";
         std::ofstream(icon, std::ios::binary) << "icon bytes";
     }
-    void TearDown() override
-    {
-        generator.Close();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void TearDown() override { generator.Close(); }
 
     fs::path WriteFile(const std::string& name, const std::string& content)
     {
@@ -96,7 +87,9 @@ protected:
         d.Type(IconEdit, iconPath);
     }
 
-    fs::path folder, package, icon;
+    ScratchFolder scratch;
+    fs::path folder{scratch.Path()};
+    fs::path package, icon;
     FakeUserInterface ui;
     TestGenerator generator{ui};
 };
