@@ -2,6 +2,7 @@
 #include "app/RunModeFactory.h"
 
 #include "app/PlaceholderMode.h"
+#include "ui/InteractiveGenerator.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ InstallerGenerator* CreateCommandLineMode()
 // Dialog runs: message boxes and the configuration dialog.
 InstallerGenerator* CreateInteractiveMode()
 {
-    return new PlaceholderMode();
+    return new InteractiveGenerator();
 }
 
 } // namespace

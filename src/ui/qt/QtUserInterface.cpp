@@ -241,7 +241,8 @@ public:
         if (programName.empty()) programName = "packwright";
         static char* argv[] = {programName.data(), nullptr};
         static int argc = 1;
-        static QApplication application(argc, argv);
+        // Never destroyed: at process exit Qt's own globals may already be gone.
+        new QApplication(argc, argv);
         return true;
     }
     std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<QtDialogView>(); }
