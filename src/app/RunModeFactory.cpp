@@ -2,6 +2,7 @@
 #include "app/RunModeFactory.h"
 
 #include "app/PlaceholderMode.h"
+#include "cli/CommandLineGenerator.h"
 #include "ui/InteractiveGenerator.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 // Unattended runs: switches or a settings file, a run log, exit codes.
 InstallerGenerator* CreateCommandLineMode()
 {
-    return new PlaceholderMode();
+    return new CommandLineGenerator();
 }
 
 

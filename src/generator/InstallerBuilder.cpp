@@ -3,6 +3,7 @@
 
 #include "app/Texts.h"
 #include "platform/BusyPointer.h"
+#include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "resources/ResourceStamperSteps.h"
 
@@ -123,8 +124,12 @@ int InstallerBuilder::CopyToTarget()
     targetFolder = settings.Get(TargetPath);
     const std::u16string installerPath = targetFolder + platform::PathSeparator + settings.Get(TargetFile);
 
-    // The finished file goes to a sibling name first and is renamed over the installer, so a copy
-    // that breaks off (a full disk) leaves an installer of that name as it was.
+    // Where the host can rename the finished file into place, that is the copy and the deletion of
+    // the temporary copy in one step, without writing the package's bytes a second time.
+    if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return BuildOk;
+
+    // Else the copy goes to a sibling name first and is renamed over the installer, so a copy that
+    // breaks off (a full disk) leaves an installer of that name as it was.
     const std::u16string partialPath = platform::SiblingTempPath(installerPath);
     if (!platform::CopyFileReplacing(tempCopyPath, partialPath) ||
         !platform::RenameReplacing(partialPath, installerPath)) {
