@@ -277,6 +277,44 @@ TEST_F(QtDialogTest, BrowseButtonsOpenTheirChoosers)
     for (const Seen& s : seen) EXPECT_EQ(s.parent, shown);
 }
 
+TEST_F(QtDialogTest, AcceptedInputsAreSavedAndBuiltAfterTheDialogCloses)
+{
+    // The run as the application object drives it: Init, SaveSettings, Generate, ReportSuccess.
+    const std::string marker = "package bytes that the installer must carry";
+    std::ofstream(package, std::ios::binary | std::ios::trunc) << marker;
+    const std::u16string stored = scratch.Write(u"GenSettings.xml",
+        "<PackageInstallerGenerator><installer sourceFile=\"" + package.string() +
+        "\"><i18n><location lcid=\"1031\"><displayName>Notizen</displayName></location></i18n>"
+        "</installer></PackageInstallerGenerator>");
+    bool openDuringBuild = true;
+    ASSERT_EQ(RunDialog(
+                  [&](QDialog& d) {
+                      Type(d, TargetEdit, folder / "out");
+                      Type(d, FileNameEdit, "NotesSetup");
+                      QTest::keyClick(Edit(d, FileNameEdit), Qt::Key_Return);
+                  },
+                  stored),
+              1);
+    openDuringBuild = QApplication::activeModalWidget() != nullptr;
+    EXPECT_EQ(generator.SaveSettings(stored), 1);
+    ASSERT_EQ(generator.Generate(), 1);
+    generator.ReportSuccess();
+    EXPECT_FALSE(openDuringBuild);
+
+    ASSERT_EQ(watcher->boxes.size(), 1u);
+    EXPECT_EQ(watcher->boxes[0].title, "Packwright");
+    EXPECT_EQ(watcher->boxes[0].text,
+              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"\\NotesSetup.exe\"."));
+    std::ifstream built(folder / "out" / "NotesSetup.exe", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(built), {}};
+    EXPECT_NE(bytes.find(marker), std::string::npos);
+
+    // The settings file holds the accepted and completed inputs, the German name kept.
+    const std::string saved = ScratchFolder::Read(stored);
+    for (const char* expected : {"NotesSetup.exe", "1.0.0.0", "Notizen", "lcid=\"1031\""})
+        EXPECT_NE(saved.find(expected), std::string::npos) << expected << " in " << saved;
+}
+
 TEST(QtNameFilters, FollowTheBrowseFilterText)
 {
     const std::pair<std::u16string, QStringList> cases[] = {

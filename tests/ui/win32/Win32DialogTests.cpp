@@ -48,30 +48,42 @@ std::wstring ClassName(HWND window)
     return buffer;
 }
 
-// Waits for a visible top-level window of the thread that passes the test.
+struct WindowSearch {
+    std::function<bool(HWND)>* wanted;
+    HWND found;
+};
+
+BOOL CALLBACK Consider(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    if (IsWindowVisible(window) && (*search->wanted)(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits up to ten seconds for a visible top-level window that passes the test, among the
+// windows of one thread, or of every thread when `thread` is 0.
 HWND WaitForWindow(DWORD thread, std::function<bool(HWND)> wanted)
 {
-    struct Search {
-        std::function<bool(HWND)>* wanted;
-        HWND found;
-    };
     for (int tries = 0; tries < 1000; ++tries) {
-        Search search = {&wanted, nullptr};
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM context) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(context);
-                if (IsWindowVisible(window) && (*s->wanted)(window)) {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search = {&wanted, nullptr};
+        if (thread)
+            EnumThreadWindows(thread, Consider, reinterpret_cast<LPARAM>(&search));
+        else
+            EnumWindows(Consider, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return nullptr;
+}
+
+DWORD ProcessOf(HWND window)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
 }
 
 bool IsMainDialog(HWND window) { return WindowText(window) == L"Package Installer Configuration"; }
@@ -82,10 +94,13 @@ struct SeenBox {
     HWND owner;
 };
 
-// Waits for a message box, notes what it says and answers it with OK.
-SeenBox AnswerBox(DWORD thread)
+// Waits for a message box of the thread (or of the process, with `process` set), notes what it
+// says and answers it with OK.
+SeenBox AnswerBox(DWORD thread, DWORD process = 0)
 {
-    const HWND box = WaitForWindow(thread, [](HWND w) { return ClassName(w) == L"#32770" && !IsMainDialog(w); });
+    const HWND box = WaitForWindow(thread, [process](HWND w) {
+        return ClassName(w) == L"#32770" && !IsMainDialog(w) && (!process || ProcessOf(w) == process);
+    });
     if (!box) return {L"<no box>", L"", nullptr};
     SeenBox seen = {WindowText(GetDlgItem(box, 0xFFFF)), WindowText(box), GetWindow(box, GW_OWNER)};
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -191,10 +206,14 @@ TEST_F(Win32DialogTest, OpensWithTextsTipsAndFocusOnThePackage)
 
         // One tool per edit, whole-window tools, in the order the dialog added them.
         HWND tips = nullptr;
-        EnumThreadWindows(uiThread, [](HWND w, LPARAM found) -> BOOL {
-            if (ClassName(w) == TOOLTIPS_CLASSW) { *reinterpret_cast<HWND*>(found) = w; return FALSE; }
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&tips));
+        EnumThreadWindows(
+            uiThread,
+            [](HWND w, LPARAM found) -> BOOL {
+                if (ClassName(w) != TOOLTIPS_CLASSW) return TRUE;
+                *reinterpret_cast<HWND*>(found) = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&tips));
         ASSERT_NE(tips, nullptr);
         EXPECT_EQ(GetWindow(tips, GW_OWNER), d);
         ASSERT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), LRESULT(std::size(ToolTips)));
@@ -277,6 +296,114 @@ TEST_F(Win32DialogTest, EscapeCancelAndTheCloseBoxEndWithoutGenerating)
     }
 }
 
+// A path of the build host as wine shows it.
+fs::path HostPath(std::string path)
+{
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return fs::path(path);
+}
+
+// Packwright.exe itself, started without arguments from a folder of its own.
+class ProgramRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path built = HostPath(PACKWRIGHT_EXE);
+        fs::copy_file(built, folder / "Packwright.exe");
+        fs::copy_file(built.parent_path() / "PackageInstaller.exe", folder / "PackageInstaller.exe");
+        fs::create_directories(folder / "out");
+        std::ofstream(folder / "Notes.qpk", std::ios::binary) << marker;
+        settingsText = "<PackageInstallerGenerator><installer sourceFile=\"" + (folder / "Notes.qpk").string() +
+                       "\" targetPath=\"" + (folder / "out").string() +
+                       "\" targetFile=\"\"><displayName>Notes</displayName><version>1.2.0.0</version>"
+                       "<i18n><location lcid=\"1031\"><displayName>Notizen</displayName></location></i18n>"
+                       "</installer></PackageInstallerGenerator>";
+        std::ofstream(folder / "GenSettings.xml", std::ios::binary) << settingsText;
+    }
+
+    // Starts the program, lets `drive` work its dialog, and returns the exit code.
+    DWORD Run(std::function<void(HWND, DWORD)> drive)
+    {
+        std::wstring commandLine = L"\"" + (folder / "Packwright.exe").wstring() + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.wstring().c_str(),
+                            &startup, &started)) {
+            ADD_FAILURE() << "cannot start the program";
+            return 999;
+        }
+        const DWORD process = started.dwProcessId;
+        const HWND d = WaitForWindow(0, [process](HWND w) { return ProcessOf(w) == process && IsMainDialog(w); });
+        if (d)
+            drive(d, process);
+        else
+            ADD_FAILURE() << "the dialog did not appear";
+        DWORD code = 999;
+        if (WaitForSingleObject(started.hProcess, 20000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program did not end";
+            TerminateProcess(started.hProcess, 998);
+        }
+        GetExitCodeProcess(started.hProcess, &code);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        return code;
+    }
+
+    std::string Settings() { return ScratchFolder::Read((folder / "GenSettings.xml").u16string()); }
+
+    const std::string marker = "package bytes that the installer must carry";
+    ScratchFolder scratch;
+    fs::path folder{scratch.Path()};
+    std::string settingsText;
+};
+
+TEST_F(ProgramRunTest, OpensFromTheStoredSettingsAndCancelsWithoutSaving)
+{
+    const DWORD code = Run([&](HWND d, DWORD process) {
+        EXPECT_EQ(WindowText(GetDlgItem(d, PackageEdit)), (folder / "Notes.qpk").wstring());
+        EXPECT_EQ(WindowText(GetDlgItem(d, TargetEdit)), (folder / "out").wstring());
+        EXPECT_EQ(WindowText(GetDlgItem(d, FileNameEdit)), L"");
+        EXPECT_EQ(WindowText(GetDlgItem(d, DisplayNameEdit)), L"Notes");
+        EXPECT_EQ(WindowText(GetDlgItem(d, VersionEdit)), L"1.2.0.0");
+
+        // A refusal, answered; then Escape.
+        SetText(d, VersionEdit, L"1.2");
+        Key(GetDlgItem(d, VersionEdit), VK_RETURN);
+        const SeenBox refusal = AnswerBox(0, process);
+        EXPECT_EQ(refusal.text, W(LoadText(610)));
+        EXPECT_EQ(refusal.caption, L"Packwright Error");
+        EXPECT_EQ(refusal.owner, d);
+        EXPECT_EQ(WindowText(GetDlgItem(d, VersionEdit)), L"1.2");
+        Key(GetDlgItem(d, VersionEdit), VK_ESCAPE);
+    });
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Settings(), settingsText);
+    EXPECT_FALSE(fs::exists(folder / "out" / "Notes.exe"));
+}
+
+TEST_F(ProgramRunTest, GenerateBuildsTheInstallerAndEndsWithTheSuccessBox)
+{
+    SeenBox success;
+    const DWORD code = Run([&](HWND d, DWORD process) {
+        SetText(d, VersionEdit, L"2.0.0.0");
+        Press(d, GenerateButton);
+        success = AnswerBox(0, process);
+        EXPECT_FALSE(IsWindow(d));  // the dialog closed before the build
+    });
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(success.caption, L"Packwright");
+    EXPECT_EQ(success.owner, nullptr);
+    EXPECT_EQ(success.text, L"Successfully generated \"" + (folder / "out").wstring() + L"\\Notes.exe\".");
+    const std::string installer = ScratchFolder::Read((folder / "out" / "Notes.exe").u16string());
+    EXPECT_NE(installer.find(marker), std::string::npos);
+    const std::string saved = Settings();
+    for (const char* expected : {"2.0.0.0", "Notes.exe", "Notizen"})
+        EXPECT_NE(saved.find(expected), std::string::npos) << expected << " in " << saved;
+}
+
 // Template 300 as the program carries it, read from its bytes.
 class DialogTemplateReader {
 public:
@@ -318,10 +445,7 @@ private:
 
 TEST(DialogTemplate, ProgramCarriesTheDesignedTemplate)
 {
-    std::wstring program = fs::path(PACKWRIGHT_EXE).wstring();
-    for (wchar_t& c : program)
-        if (c == L'/') c = L'\\';
-    if (program.rfind(L"\\", 0) == 0) program = L"Z:" + program;  // a path of the build host
+    const std::wstring program = HostPath(PACKWRIGHT_EXE).wstring();
     const HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(image, nullptr) << "cannot read " << PACKWRIGHT_EXE;
     const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(TemplateId), RT_DIALOG);
@@ -388,6 +512,8 @@ TEST(DialogTemplate, ProgramCarriesTheDesignedTemplate)
         }
     }
     EXPECT_TRUE(read.ok);
+    // The icon the dialog shows (wine answers WM_GETICON only within the process).
+    EXPECT_NE(LoadIconW(image, MAKEINTRESOURCEW(IconGroupId)), nullptr);
     FreeLibrary(image);
 }
 
