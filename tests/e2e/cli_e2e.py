@@ -84,6 +84,12 @@ class Host:
         return subprocess.Popen(self.command(program, arguments), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True)
 
+    def check_path_mapping(self, unix_path):
+        if self.windows:
+            out = subprocess.run([self.options.wine_run, self.options.prefix, "winepath", "-w", unix_path],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
+            equal(self.path(unix_path), out.stdout.strip(), "the Windows form of a path")
+
     def unix_path(self, program_path):
         """A path the program printed, as this script opens it."""
         if not self.windows:
@@ -529,6 +535,8 @@ def case_second_command_line_run(ws):
         result = ws.run("-File", ws.host.path(package))
         equal(result.returncode, 1, "exit code of the second run")
         equal(ws.log(), log_bytes("first run"), "the first run's log")
+        if not ws.host.windows:  # the lost 617 still reaches the terminal
+            equal(result.stderr.decode("utf-8"), "Another Packwright is already running.\n", "standard error")
     finally:
         release(holder)
     equal(ws.log(), log_bytes("first run"), "the first run's log after it closed")
@@ -586,6 +594,7 @@ def main():
             return 2
         root = tempfile.mkdtemp(prefix=f"pw-e2e-{name}-")
         try:
+            host.check_path_mapping(root)
             CASES[name](Workspace(host, root))
             print(f"ok   {name}")
         except Exception as error:  # report every case, then fail
