@@ -50,13 +50,19 @@ bool HaveTool(const std::string& name) { return Capture("command -v " + name).co
 // Under wine, in a prefix of this build; `seconds` bounds a program that does not end by itself.
 RunResult Wine(const fs::path& program, const std::string& arguments, int seconds = 60, bool display = false)
 {
-    const std::string prefix = std::string(TEST_BINARY_DIR) + "/wineprefix-resources";
+    // Window programs get a prefix of their own: a wine session keeps the display its desktop
+    // process started with, so one started without a display (by the console runs) cannot show windows.
+    const std::string prefix = std::string(TEST_BINARY_DIR) + (display ? "/wineprefix-resources-gui" : "/wineprefix-resources");
     const std::string runner = std::string(TEST_SOURCE_DIR) + "/scripts/wine-run.sh";
     // The prefix is made once, outside the time limit of the program itself.
     Capture("timeout 300 sh " + Quote(runner) + " " + Quote(prefix) + " cmd.exe /c exit 0");
     std::string command = "timeout -s KILL " + std::to_string(seconds) + " sh " + Quote(runner) + " " +
                           Quote(prefix) + " " + Quote(program.string()) + " " + arguments;
-    if (display) command = "xvfb-run -a " + command;
+    if (display) {
+        // End the session of the previous window program, whose display is gone.
+        Capture("WINEPREFIX=" + Quote(prefix) + " wineserver -k; WINEPREFIX=" + Quote(prefix) + " wineserver -w");
+        command = "xvfb-run -a " + command;
+    }
     return Capture(command);
 }
 
