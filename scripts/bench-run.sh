@@ -59,7 +59,7 @@ else
   mode=builder
 fi
 if [ "$mode" = builder ]; then
-  [ -x "$build/tests/builder/builder_bench" ] || { echo "bench-run: neither $program nor builder_bench runs"; exit 1; }
+  [ -x "$build/bin/builder_bench" ] || { echo "bench-run: neither $program nor builder_bench runs"; exit 1; }
   echo "bench-run: the program has no working unattended mode yet; timing the builder alone (builder_bench)"
 fi
 
@@ -68,7 +68,7 @@ run_build() {  # package path
   if [ "$mode" = program ]; then
     measure "$work/app/packwright" -File "$1" -TargetDir "$work/out"
   else
-    measure "$build/tests/builder/builder_bench" "$work/app" "$1" "$work/out" "$name.exe"
+    measure "$build/bin/builder_bench" "$work/app" "$1" "$work/out" "$name.exe"
   fi
 }
 
