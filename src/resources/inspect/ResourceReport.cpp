@@ -19,6 +19,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::uint16_t PackageId = 300;
 constexpr std::size_t HashChunk = 1 << 20;
+// Up to this size the package's bytes are also given as hex, for tests that compare them.
+constexpr std::uint32_t PackageHexLimit = 16u << 20;
 
 const char* PeResultText(int code)
 {
@@ -85,8 +87,14 @@ public:
         bool ok = true;
         image.Tree().ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                                  const ResourceData& data) {
-            resources.push_back({{"type", KeyJson(type)}, {"name", KeyJson(name)}, {"language", language},
-                                 {"size", data.Size()}, {"codePage", data.codePage}});
+            Json entry = {{"type", KeyJson(type)}, {"name", KeyJson(name)}, {"language", language},
+                          {"size", data.Size()}, {"codePage", data.codePage}};
+            if (!name.isName) entry["id"] = name.id;
+            if (IsPackage(type, name) && data.Size() <= PackageHexLimit) {
+                std::vector<std::uint8_t> bytes;
+                if (image.ReadBytes(data, bytes)) entry["hex"] = Hex(bytes);
+            }
+            resources.push_back(std::move(entry));
             if (!ok || type.isName) return;
             if (type.id == ResourceTypeIdString) ok = AddStrings(name, language, data, strings);
             else if (type.id == ResourceTypeIdVersion) ok = AddVersion(name, language, data, versions);
@@ -95,6 +103,7 @@ public:
         if (!ok) return false;
         report["resources"] = std::move(resources);
         report["strings"] = std::move(strings);
+        report["version"] = LoaderVersion(versions);
         report["versions"] = std::move(versions);
         report["iconGroups"] = std::move(groups);
         report["package"] = nullptr;
@@ -206,6 +215,54 @@ private:
         }
         groups.push_back(std::move(group));
         return true;
+    }
+
+    static bool IsPackage(const ResourceKey& type, const ResourceKey& name)
+    {
+        return type.isName && type.name == u"BIN" && !name.isName && name.id == PackageId;
+    }
+
+    static std::string Hex(const std::vector<std::uint8_t>& bytes)
+    {
+        static constexpr char Digits[] = "0123456789abcdef";
+        std::string text;
+        text.reserve(bytes.size() * 2);
+        for (const std::uint8_t byte : bytes) {
+            text += Digits[byte >> 4];
+            text += Digits[byte & 15];
+        }
+        return text;
+    }
+
+    // The version resource the loader would pick, flattened: its U.S. English strings and the
+    // fixed numbers as four-number lists. Empty when there is none.
+    Json LoaderVersion(const Json& versions) const
+    {
+        std::uint16_t language = 0;
+        const ResourceKey type = ResourceKey::Id(ResourceTypeIdVersion);
+        if (!image.FindLanguage(type, ResourceKey::Id(1), language)) return Json::object();
+        for (const Json& version : versions) {
+            if (version["name"] != 1 || version["language"] != language) continue;
+            Json flat = Json::object();
+            for (const Json& table : version["stringTables"]) {
+                if (table["key"] != "040904b0") continue;
+                for (const Json& text : table["strings"]) flat[text["key"].get<std::string>()] = text["value"];
+            }
+            if (!version["fixed"].is_null())
+                for (const char* field : {"fileVersion", "productVersion"}) {
+                    Json numbers = Json::array();
+                    std::string dotted = version["fixed"][field];
+                    for (std::size_t start = 0;;) {
+                        const std::size_t dot = dotted.find('.', start);
+                        numbers.push_back(std::stoi(dotted.substr(start, dot - start)));
+                        if (dot == std::string::npos) break;
+                        start = dot + 1;
+                    }
+                    flat[field] = std::move(numbers);
+                }
+            return flat;
+        }
+        return Json::object();
     }
 
     const ResourceImage& image;
