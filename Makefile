@@ -50,6 +50,7 @@ demo: linux
 
 bench: linux
 	@sh scripts/bench.sh
+	@sh scripts/bench-run.sh
 
 clean:
 	rm -rf build out

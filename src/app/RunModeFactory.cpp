@@ -3,6 +3,7 @@
 
 #include "app/PlaceholderMode.h"
 #include "cli/CommandLineGenerator.h"
+#include "ui/InteractiveGenerator.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ InstallerGenerator* CreateCommandLineMode()
 // Dialog runs: message boxes and the configuration dialog.
 InstallerGenerator* CreateInteractiveMode()
 {
-    return new PlaceholderMode();
+    return new InteractiveGenerator();
 }
 
 } // namespace

@@ -124,6 +124,10 @@ int InstallerBuilder::CopyToTarget()
     targetFolder = settings.Get(TargetPath);
     const std::u16string installerPath = targetFolder + platform::PathSeparator + settings.Get(TargetFile);
 
+    // A target folder that is the temporary folder names the temporary copy itself, which is
+    // deleted after this step: report the failure a copy onto itself gives, never a success.
+    if (platform::IsSameFile(tempCopyPath, installerPath)) return TargetWriteFailed;
+
     // Where the host can rename the finished file into place, that is the copy and the deletion of
     // the temporary copy in one step, without writing the package's bytes a second time.
     if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return BuildOk;

@@ -11,4 +11,7 @@ namespace platform {
 // where a copy takes those of the target folder.
 bool MoveOverIfSameVolume(const std::u16string& from, const std::u16string& to);
 
+// Both paths name one existing file, however differently they are spelled.
+bool IsSameFile(const std::u16string& first, const std::u16string& second);
+
 } // namespace platform

@@ -245,3 +245,17 @@ TEST_F(BuilderTest, BuildsFromTheTemplateBesideTheProgram)
     EXPECT_EQ(ProductVersion(installer), u"3.1.4.1");
     EXPECT_EQ(ResourceBytes(installer, BinType, 300, 1033), packageBytes);
 }
+
+TEST_F(BuilderTest, TargetFolderThatIsTheTempFolderFails)
+{
+    // The installer's path is then the temporary copy, which the build deletes at its end; a
+    // reported success would leave no installer at all.
+    ASSERT_TRUE(builder.Prepare(Record()));
+    std::u16string tempFolder = builder.tempFolder;
+    tempFolder.pop_back();  // without its trailing separator, as a user would name it
+    GenSettings record = Record();
+    record.Set(TargetPath, tempFolder);
+    BuildWarnings warnings;
+    EXPECT_EQ(Run(record, "full", warnings), TargetWriteFailed);
+    EXPECT_FALSE(platform::PathExists(builder.tempCopyPath));
+}
