@@ -43,13 +43,14 @@ test-asan: asan
 test-fuzz: fuzz
 	@cd build/fuzz && ctest --output-on-failure -j$(JOBS) -L fuzz
 
-test: test-linux test-windows test-asan test-fuzz
+test: test-fuzz test-asan test-windows test-linux
 
 demo: linux
 	@sh scripts/demo.sh
 
 bench: linux
 	@sh scripts/bench.sh
+	@sh scripts/bench-run.sh
 
 clean:
 	rm -rf build out

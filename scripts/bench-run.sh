@@ -3,7 +3,8 @@
 # package in the same run, with the build's peak memory.
 # Targets: wall time within 1.5x the copy; peak memory at most package + 64 MiB.
 # Environment: BUILD_DIR (build/linux), PACKWRIGHT (the program), BENCH_DIR (work folder),
-# BENCH_SIZES_MIB ("64 512"), BENCH_RUNS (3; the best run of each counts).
+# BENCH_SIZES_MIB ("64 512"), BENCH_RUNS (3; the best run of each counts), BENCH_TMPDIR (the
+# program's temporary folder; default on the target's disk, another file system forces the copy).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,7 @@ pid = os.fork()
 if pid == 0:
     fd = os.open(os.devnull, os.O_WRONLY)
     os.dup2(fd, 1)
+    os.dup2(fd, 2)
     os.execvp(sys.argv[1], sys.argv[1:])
 _, status, usage = os.wait4(pid, 0)
 elapsed = time.monotonic() - start
@@ -45,7 +47,7 @@ mkdir -p "$work/app" "$work/out" "$work/tmp"
 trap 'rm -rf "$work"' EXIT INT TERM
 # The program looks for its template beside itself and writes its settings and log there too,
 # so it runs from a folder of its own. Its temporary copy goes to the same disk as the target.
-export TMPDIR="$work/tmp"
+export TMPDIR="${BENCH_TMPDIR:-$work/tmp}"
 cp "$template" "$work/app/PackageInstaller.exe"
 
 # Use the program when its unattended mode works, else the builder alone.
@@ -59,7 +61,7 @@ else
   mode=builder
 fi
 if [ "$mode" = builder ]; then
-  [ -x "$build/tests/builder/builder_bench" ] || { echo "bench-run: neither $program nor builder_bench runs"; exit 1; }
+  [ -x "$build/bin/builder_bench" ] || { echo "bench-run: neither $program nor builder_bench runs"; exit 1; }
   echo "bench-run: the program has no working unattended mode yet; timing the builder alone (builder_bench)"
 fi
 
@@ -68,7 +70,7 @@ run_build() {  # package path
   if [ "$mode" = program ]; then
     measure "$work/app/packwright" -File "$1" -TargetDir "$work/out"
   else
-    measure "$build/tests/builder/builder_bench" "$work/app" "$1" "$work/out" "$name.exe"
+    measure "$build/bin/builder_bench" "$work/app" "$1" "$work/out" "$name.exe"
   fi
 }
 

@@ -58,6 +58,8 @@ TEST_F(XmlParserTest, LoadRefusesWhatIsNoDocumentAndRecoversAfterwards)
     // A failed load keeps the path of the last good one.
     EXPECT_FALSE(parser.Load(scratch.File(u"missing.xml")));
     EXPECT_EQ(parser.LoadedPath(), good);
+    EXPECT_FALSE(parser.Load(scratch.Path()));  // a folder
+    EXPECT_FALSE(parser.Load(u""));
 }
 
 TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
@@ -99,6 +101,11 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
     EXPECT_EQ(none.Length(), 0);
     EXPECT_FALSE(none.NextNode());
     EXPECT_FALSE(parser.SelectFirst(u"location"));
+
+    // The root's own name below the root: nothing, unless an element below has that name too.
+    LoadDocument(parser, "<PackageInstallerGenerator><installer/></PackageInstallerGenerator>");
+    EXPECT_FALSE(parser.SelectFirst(501, parser.RootElement()));
+    EXPECT_TRUE(parser.SelectFirst(503, parser.RootElement()));
 }
 
 TEST_F(XmlParserTest, NothingIsSelectedWithoutADocument)
@@ -123,6 +130,7 @@ TEST_F(XmlParserTest, ElementTextIsTheWholeSubtreeWithoutIndentation)
                          "    <version>1.2<b>.3</b>.4</version>\n"
                          "    <iconPath/>\n"
                          "    <cdata><![CDATA[a<b]]></cdata>\n"
+                         "    <indented>\n      Notes  for\tall\n    </indented>\n"
                          "  </installer>\n"
                          "</root>\n");
     const XmlNode root = parser.RootElement();
@@ -133,6 +141,7 @@ TEST_F(XmlParserTest, ElementTextIsTheWholeSubtreeWithoutIndentation)
     const Case cases[] = {
         {u"displayName", u"Notes"}, {u"version", u"1.2.3.4"}, {u"iconPath", u""},
         {u"cdata", u"a<b"},         {u"missing", u""},
+        {u"indented", u"Notes  for\tall"},  // white space around the text goes, inside it stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.name));

@@ -33,3 +33,12 @@ std::string ScratchFolder::Read(const std::u16string& file)
     if (!platform::PathExists(file)) return "<missing>";
     return testfiles::Read(file);
 }
+
+std::vector<std::u16string> ScratchFolder::Entries(const std::u16string& folder)
+{
+    std::vector<std::u16string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(testfiles::Native(folder), error))
+        names.push_back(entry.path().filename().u16string());
+    return names;
+}

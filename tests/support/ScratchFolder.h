@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ScratchFolder {
 public:
@@ -17,6 +18,8 @@ public:
     std::u16string Write(const std::u16string& name, const std::string& bytes) const;
     // The file's bytes, or "<missing>" when there is no file.
     static std::string Read(const std::u16string& file);
+    // The names in a folder, to see that nothing was left behind.
+    static std::vector<std::u16string> Entries(const std::u16string& folder);
 
 private:
     std::u16string path;

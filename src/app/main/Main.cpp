@@ -1,8 +1,18 @@
 // Entry point of the generator program.
+#include "app/GeneratorApp.h"
+#include "app/RunModeFactory.h"
 #include "platform/Platform.h"
+
+namespace {
+
+// Constructed with the other global objects: its start-up check runs before main.
+GeneratorApp theApp(CreateRunMode);
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     platform::SetArguments(argc, argv);
-    return 0;
+    theApp.InitInstance();
+    return theApp.ExitInstance();
 }

@@ -1,10 +1,12 @@
 // The XML document layer over pugixml.
 #include "settings/XmlParser.h"
 
+#include "platform/FileIo.h"
 #include "platform/Utf.h"
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <new>
 
 // Nodes hold their document, so a node kept past a reload or an Unload never dangles.
@@ -119,7 +121,12 @@ bool XmlParser::Load(const std::u16string& path)
 {
     if (!Open()) return false;
     if (!Reload(engine->document, engine->rootElement, [&](pugi::xml_document& document) {
-            return document.load_file(ToUtf8(path).c_str(), ParseOptions, pugi::encoding_auto);
+            // Read here rather than by pugixml, which would also open a folder and size it absurdly.
+            platform::InputFile file;
+            if (!file.Open(path) || file.Size() > SIZE_MAX) return false;
+            std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+            if (!file.ReadAt(0, bytes.data(), bytes.size())) return false;
+            return static_cast<bool>(document.load_buffer(bytes.data(), bytes.size(), ParseOptions, pugi::encoding_auto));
         }))
         return false;
     loadedPath = path;
@@ -131,7 +138,7 @@ bool XmlParser::LoadFromText(const std::u16string& text)
     if (!Open()) return false;
     return Reload(engine->document, engine->rootElement, [&](pugi::xml_document& document) {
         const std::string bytes = ToUtf8(text);
-        return document.load_buffer(bytes.data(), bytes.size(), ParseOptions, pugi::encoding_utf8);
+        return static_cast<bool>(document.load_buffer(bytes.data(), bytes.size(), ParseOptions, pugi::encoding_utf8));
     });
 }
 
@@ -213,6 +220,11 @@ std::u16string XmlParser::GetAttribute(const std::u16string& name, const XmlNode
 bool XmlParser::GetText(const XmlNode& node, std::u16string& text)
 {
     if (!node) return false;
-    text = FromUtf8(SubtreeText(node.impl->node));
+    // The Windows engine trims white space around an element's text; a hand-indented
+    // <displayName> must give the same name on both hosts.
+    const std::string whole = SubtreeText(node.impl->node);
+    const std::size_t first = whole.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::u16string()
+                                      : FromUtf8(whole.substr(first, whole.find_last_not_of(" \t\r\n") + 1 - first));
     return true;
 }

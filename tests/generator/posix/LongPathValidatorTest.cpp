@@ -22,3 +22,19 @@ TEST(SettingsValidatorLongPaths, ExistingLongPathIsAcceptedWhole)
     EXPECT_EQ(record.targetFile, u"demo.exe");
     EXPECT_TRUE(warnings.empty());
 }
+
+// A name made up for a too-long one is not tested again, even when the package's name holds a
+// character the installer name may not have (possible only where ':' is a file-name character).
+TEST(SettingsValidatorLongPaths, ReplacementNameIsNotTestedAgain)
+{
+    const std::u16string folder = testfiles::NewFolder(u"colon");
+    ASSERT_TRUE(testfiles::Write(platform::JoinPath(folder, u"a:b.qpk"), "x"));
+    GenSettings record;
+    record.sourceFile = platform::JoinPath(folder, u"a:b.qpk");
+    record.targetFile = std::u16string(300, u'n');
+    record.force = 1;
+    ValidationWarnings warnings;
+    EXPECT_EQ(SettingsValidator::Check(record, warnings), 0);
+    EXPECT_EQ(record.targetFile, u"a:b.exe");
+    EXPECT_EQ(warnings, (ValidationWarnings{{FileNameTooLong, u""}}));
+}

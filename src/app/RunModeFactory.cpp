@@ -1,0 +1,29 @@
+// Which class runs each mode. Each mode has its own function below, so the two can change apart.
+#include "app/RunModeFactory.h"
+
+#include "app/PlaceholderMode.h"
+#include "cli/CommandLineGenerator.h"
+#include "ui/InteractiveGenerator.h"
+
+namespace {
+
+// Unattended runs: switches or a settings file, a run log, exit codes.
+InstallerGenerator* CreateCommandLineMode()
+{
+    return new CommandLineGenerator();
+}
+
+
+
+// Dialog runs: message boxes and the configuration dialog.
+InstallerGenerator* CreateInteractiveMode()
+{
+    return new InteractiveGenerator();
+}
+
+} // namespace
+
+InstallerGenerator* CreateRunMode(bool withArguments)
+{
+    return withArguments ? CreateCommandLineMode() : CreateInteractiveMode();
+}

@@ -1,0 +1,44 @@
+// The unattended run mode: inputs from switches or a settings file, messages into the run log.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cli/RunLog.h"
+#include "cli/SwitchTable.h"
+#include "generator/InstallerGenerator.h"
+
+class CommandLineGenerator final : public InstallerGenerator {
+public:
+    // The arguments are the process's, program first; the program folder, where "temp" goes,
+    // is the running executable's unless given.
+    CommandLineGenerator();
+    CommandLineGenerator(std::vector<std::u16string> arguments, std::u16string programFolder);
+
+    int Init(const std::u16string& settingsFilePath) override;
+    void ReportSuccess() override;
+    void Close() override;
+    void ReportErrorFormatted(int messageId, const std::u16string& argument) override;
+    void ReportError(int messageId) override;
+    void ReportWarningFormatted(int messageId, const std::u16string& argument) override;
+    void ReportWarning(int messageId) override;
+
+    bool OpenRunLog();
+    int ParseArguments(const std::vector<std::u16string>& arguments);
+    bool HasOnlySwitches(std::initializer_list<int> switchIds) const;
+    bool HasSwitch(int switchId) const;
+    std::u16string SwitchValue(int switchId, std::size_t index, const std::u16string& fallback) const;
+    void ApplySwitches();
+    bool LoadSettingsFile();
+    void ReportSettingsLoadError(int loadResult);
+
+    SwitchTable switchTable;
+    std::u16string settingsFilePath;
+    RunLog log;
+
+private:
+    std::vector<std::u16string> arguments;
+    std::u16string programFolder;
+};

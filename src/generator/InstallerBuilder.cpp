@@ -1,0 +1,181 @@
+// Builds one installer: template copy, embedded resources, copy into the target folder.
+#include "generator/InstallerBuilder.h"
+
+#include "app/Texts.h"
+#include "platform/BusyPointer.h"
+#include "platform/FileMove.h"
+#include "platform/Platform.h"
+#include "resources/ResourceStamperSteps.h"
+
+namespace {
+
+// String-table ids of the resource names the installer is stamped with.
+constexpr int PackageTypeText = 512;
+constexpr int PackageIdText = 513;
+constexpr int PackageNameIdText = 514;
+constexpr int DisplayNameIdText = 515;
+constexpr int IconGroupIdText = 516;
+constexpr int TemplateNameText = 518;
+
+// Results of the single Embed steps.
+constexpr int EmbedStepFailed = -1;
+constexpr int EmbedIconSizesMissing = -2;
+
+std::uint32_t ResourceId(int textId)
+{
+    return static_cast<std::uint32_t>(LoadTextNumber(textId));
+}
+
+// The text after the last separator, all of it when there is none.
+std::u16string FileNameOf(const std::u16string& path)
+{
+    const auto separator = path.find_last_of(platform::PathSeparator);
+    return separator == std::u16string::npos ? path : path.substr(separator + 1);
+}
+
+} // namespace
+
+InstallerBuilder::InstallerBuilder() = default;
+
+InstallerBuilder::~InstallerBuilder()
+{
+    DestroyStamper(stamper);
+}
+
+bool InstallerBuilder::Prepare(const GenSettings& record)
+{
+    const std::u16string executable = platform::ExecutablePath();
+    if (executable.empty()) return false;
+    appFolder = platform::RemoveFileSpec(executable);
+    tempFolder = platform::TempFolder();
+    if (tempFolder.empty()) return false;
+    settings = record;
+    // Paths of an earlier build must not name this one in messages.
+    targetFolder.clear();
+    templatePath.clear();
+    // tempFolder already ends in a separator; the doubled one is harmless to every file function.
+    tempCopyPath = tempFolder + platform::PathSeparator + settings.Get(TargetFile);
+    DestroyStamper(stamper);
+    CreateStamper(stamper, tempCopyPath);
+    return true;
+}
+
+int InstallerBuilder::Build(BuildWarnings& warnings)
+{
+    int code = CopyTemplate();
+    if (code != BuildOk) return code;
+    {
+        const platform::BusyPointerScope busy;
+        code = EmbedResources(warnings);
+    }
+    if (code != BuildOk) {
+        DeleteTempCopy();
+        return code;
+    }
+    code = CopyToTarget();
+    DeleteTempCopy();
+    return code;
+}
+
+int InstallerBuilder::CopyTemplate()
+{
+    templatePath = appFolder + platform::PathSeparator + LoadText(TemplateNameText);
+    if (!platform::PathExists(templatePath)) return TemplateNotFound;
+    return platform::CopyFileReplacing(templatePath, tempCopyPath) ? BuildOk : TempWriteFailed;
+}
+
+int InstallerBuilder::EmbedResources(BuildWarnings& warnings)
+{
+    for (const std::uint16_t language : SupportedLanguages) {
+        if (EmbedDisplayName(settings.Get(DisplayName, language), language) != 0)
+            return settings.WasDefaulted(DisplayName) ? EmbedPackageFailed : EmbedDisplayNameFailed;
+    }
+
+    if (EmbedVersion(settings.Get(Version)) != 0) {
+        if (settings.force)
+            warnings.push_back(EmbedVersionFailed);
+        else
+            return settings.WasDefaulted(Version) ? EmbedPackageFailed : EmbedVersionFailed;
+    }
+
+    const std::u16string& iconPath = settings.Get(IconPath);
+    if (!iconPath.empty()) {
+        const int result = EmbedIcon(iconPath);
+        if (result != 0) {
+            const int code = result == EmbedIconSizesMissing ? IconSizesMissing : EmbedIconFailed;
+            if (!settings.force) return code;
+            warnings.push_back(code);
+        }
+    }
+
+    const std::u16string packageName = FileNameOf(settings.Get(SourceFile));
+    for (const std::uint16_t language : SupportedLanguages) {
+        if (EmbedPackageName(packageName, language) != 0)
+            return settings.WasDefaulted(TargetFile) ? EmbedPackageFailed : EmbedPackageNameFailed;
+    }
+
+    if (EmbedPackage(settings.Get(SourceFile)) != 0) return EmbedPackageFailed;
+    return BuildOk;
+}
+
+int InstallerBuilder::CopyToTarget()
+{
+    if (!platform::PathExists(tempCopyPath)) return TempCopyNotFound;
+    targetFolder = settings.Get(TargetPath);
+    const std::u16string installerPath = targetFolder + platform::PathSeparator + settings.Get(TargetFile);
+
+    // A target folder that is the temporary folder names the temporary copy itself, which is
+    // deleted after this step: report the failure a copy onto itself gives, never a success.
+    if (platform::IsSameFile(tempCopyPath, installerPath)) return TargetWriteFailed;
+
+    // Where the host can rename the finished file into place, that is the copy and the deletion of
+    // the temporary copy in one step, without writing the package's bytes a second time.
+    if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return BuildOk;
+
+    // Else the copy goes to a sibling name first and is renamed over the installer, so a copy that
+    // breaks off (a full disk) leaves an installer of that name as it was.
+    const std::u16string partialPath = platform::SiblingTempPath(installerPath);
+    if (!platform::CopyFileReplacing(tempCopyPath, partialPath) ||
+        !platform::RenameReplacing(partialPath, installerPath)) {
+        platform::RemoveFile(partialPath);
+        return TargetWriteFailed;
+    }
+    return BuildOk;
+}
+
+bool InstallerBuilder::DeleteTempCopy()
+{
+    return platform::RemoveFile(tempFolder + platform::PathSeparator + settings.Get(TargetFile));
+}
+
+int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language)
+{
+    return StampStringEntry(stamper, text, ResourceId(DisplayNameIdText), language, 1) == StampOk ? 0
+                                                                                                   : EmbedStepFailed;
+}
+
+int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language)
+{
+    return StampStringEntry(stamper, text, ResourceId(PackageNameIdText), language, 1) == StampOk ? 0
+                                                                                                   : EmbedStepFailed;
+}
+
+int InstallerBuilder::EmbedVersion(const std::u16string& versionText)
+{
+    return StampVersion(stamper, versionText) == StampOk ? 0 : EmbedStepFailed;
+}
+
+int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
+{
+    const int result = StampIcons(stamper, iconPath, ResourceId(IconGroupIdText));
+    if (result == StampOk) return 0;
+    return result == StampIconImagesMissing ? EmbedIconSizesMissing : EmbedStepFailed;
+}
+
+int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
+{
+    return StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath, ResourceId(PackageIdText),
+                             1) == StampOk
+               ? 0
+               : EmbedStepFailed;
+}

@@ -1,0 +1,59 @@
+// The stamper's diagnostic file beside the executable.
+#include "platform/DiagnosticLog.h"
+
+#include "app/Texts.h"
+#include "platform/Platform.h"
+#include "platform/Utf.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+constexpr int TempFolderNameId = 517;
+} // namespace
+
+std::u16string DiagnosticLogPath()
+{
+    const std::u16string folder = RemoveFileSpec(ExecutablePath());
+    if (folder.empty()) return {};
+    return JoinPath(JoinPath(folder, LoadText(TempFolderNameId)), u"resmx.log");
+}
+
+bool WriteNarrowText(const std::u16string& path, const std::vector<std::u16string>& pieces)
+{
+    if (path.empty()) return false;
+    // No symbolic link is followed for the last component: the file is only ever ours.
+    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (const std::u16string& piece : pieces) {
+        const std::string text = ToUtf8(piece);
+        std::size_t done = 0;
+        while (ok && done < text.size()) {
+            const ssize_t put = write(fd, text.data() + done, text.size() - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) ok = false;
+            else done += static_cast<std::size_t>(put);
+        }
+    }
+    return close(fd) == 0 && ok;
+}
+
+std::uint32_t OpenFailureCode(const std::u16string& path)
+{
+    struct stat info;
+    if (path.empty()) return ENOENT;
+    if (stat(ToUtf8(path).c_str(), &info) != 0) return static_cast<std::uint32_t>(errno);
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return static_cast<std::uint32_t>(errno);
+    close(fd);
+    return EIO;
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+// Windows keeps the copy: the installer must carry the access rights of its target folder.
+#include "platform/FileMove.h"
+
+#include <windows.h>
+
+#include "platform/Utf.h"
+
+namespace platform {
+
+namespace {
+
+bool FileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    // No access asked for: only the identity is read, whoever holds the file open.
+    HANDLE file = CreateFileW(ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+} // namespace
+
+bool MoveOverIfSameVolume(const std::u16string&, const std::u16string&)
+{
+    return false;
+}
+
+bool IsSameFile(const std::u16string& first, const std::u16string& second)
+{
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return FileIdentity(first, a) && FileIdentity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+} // namespace platform

@@ -1,0 +1,183 @@
+// Rewriting strings and numbers inside a version resource without trusting its lengths.
+#include "resources/VersionRewrite.h"
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "resources/ByteReader.h"
+#include "resources/StampResult.h"
+
+namespace {
+
+constexpr std::size_t NodeHeaderBytes = 6;
+constexpr std::size_t FixedInfoBytes = 52;
+constexpr std::size_t MaxVersionText = 259;
+
+constexpr std::size_t Align4(std::size_t value) { return (value + 3) & ~std::size_t{3}; }
+
+
+// One node's header and key, read only from bytes that lie inside the node.
+struct Node {
+    std::size_t offset = 0;
+    std::uint16_t length = 0;
+    std::uint16_t valueLength = 0;
+    std::u16string key;
+    std::size_t End() const { return offset + length; }
+    // Where the value (or, for the blocks, the first child) starts.
+    std::size_t AfterKey() const { return offset + Align4(NodeHeaderBytes + 2 * (key.size() + 1)); }
+};
+
+// The node at `offset`, which must end at or before `limit`.
+std::optional<Node> ReadNode(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t limit)
+{
+    if (limit > bytes.size() || offset > limit || limit - offset < NodeHeaderBytes) return std::nullopt;
+    Node node;
+    node.offset = offset;
+    node.length = LoadU16(bytes.data() + offset);
+    node.valueLength = LoadU16(bytes.data() + offset + 2);
+    if (node.length < NodeHeaderBytes || node.length > limit - offset) return std::nullopt;
+    for (std::size_t at = offset + NodeHeaderBytes;; at += 2) {
+        if (at + 2 > node.End()) return std::nullopt;
+        const char16_t unit = static_cast<char16_t>(LoadU16(bytes.data() + at));
+        if (unit == 0) break;
+        node.key.push_back(unit);
+    }
+    return node;
+}
+
+// The child of `parent` whose key is `key`, walking siblings by their rounded lengths.
+std::optional<Node> FindChild(std::span<const std::uint8_t> bytes, const Node& parent, std::u16string_view key)
+{
+    for (std::size_t at = parent.AfterKey(); at < parent.End();) {
+        const std::optional<Node> child = ReadNode(bytes, at, parent.End());
+        if (!child) return std::nullopt;
+        if (child->key == key) return child;
+        at += Align4(child->length);
+    }
+    return std::nullopt;
+}
+
+// The text node as the stamper writes it; its length counts two bytes more than its content when
+// the key's length with terminator is odd, which readers accept.
+std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_view value)
+{
+    const std::size_t k = key.size() + 1;
+    const std::size_t v = value.size() + 1;
+    const std::size_t length = 8 + 2 * (k + v);
+    const std::size_t valueOffset = Align4(NodeHeaderBytes + 2 * k);
+    std::vector<std::uint8_t> node(Align4(length), 0);
+    StoreU16(node.data(), static_cast<std::uint16_t>(length));
+    StoreU16(node.data() + 2, static_cast<std::uint16_t>(v));
+    StoreU16(node.data() + 4, 1);
+    for (std::size_t i = 0; i < key.size(); ++i) StoreU16(node.data() + NodeHeaderBytes + 2 * i, key[i]);
+    for (std::size_t i = 0; i < value.size(); ++i) StoreU16(node.data() + valueOffset + 2 * i, value[i]);
+    return node;
+}
+
+bool AddToLength(std::vector<std::uint8_t>& bytes, std::size_t nodeOffset, long delta)
+{
+    const long length = LoadU16(bytes.data() + nodeOffset) + delta;
+    if (length < static_cast<long>(NodeHeaderBytes) || length > 0xFFFF) return false;
+    StoreU16(bytes.data() + nodeOffset, static_cast<std::uint16_t>(length));
+    return true;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A decimal integer up to the first non-digit, after blanks and a sign; clamped to the int range.
+int ReadInteger(std::u16string_view piece)
+{
+    std::size_t at = 0;
+    while (at < piece.size() && IsBlank(piece[at])) ++at;
+    bool negative = false;
+    if (at < piece.size() && (piece[at] == u'+' || piece[at] == u'-')) negative = piece[at++] == u'-';
+    long long value = 0;
+    for (; at < piece.size() && IsDigit(piece[at]); ++at) {
+        value = value * 10 + (piece[at] - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
+                         std::vector<std::uint8_t>& result)
+{
+    result.clear();
+    if (resource.size() > 0xFFFF) return StampResourceMissing;
+    const std::optional<Node> root = ReadNode(resource, 0, resource.size());
+    if (!root || root->key != u"VS_VERSION_INFO") return StampResourceMissing;
+    // The first child is taken as the StringFileInfo block whatever its key.
+    const std::optional<Node> stringInfo =
+        ReadNode(resource, Align4(root->AfterKey() + root->valueLength), root->End());
+    if (!stringInfo) return StampResourceMissing;
+    const std::optional<Node> table = FindChild(resource, *stringInfo, StampedStringTableKey);
+    if (!table) return StampResourceMissing;
+    const std::optional<Node> old = FindChild(resource, *table, key);
+    if (!old) return StampResourceMissing;
+
+    const std::vector<std::uint8_t> node = BuildTextNode(key, value);
+    if (node.size() > 0xFFFF) return StampUpdateFailed;
+    const long delta = static_cast<long>(node.size()) - static_cast<long>(Align4(old->length));
+    // Bytes after the old node's padding; none when it ended the resource unpadded.
+    const std::size_t tail = std::min(old->offset + Align4(old->length), resource.size());
+    const std::size_t newSize = old->offset + node.size() + (resource.size() - tail);
+    if (newSize > 0xFFFF) return StampUpdateFailed;
+
+    result.reserve(newSize);
+    result.insert(result.end(), resource.begin(), resource.begin() + static_cast<std::ptrdiff_t>(old->offset));
+    result.insert(result.end(), node.begin(), node.end());
+    result.insert(result.end(), resource.begin() + static_cast<std::ptrdiff_t>(tail), resource.end());
+    if (delta != 0) {
+        for (const std::size_t parent : {root->offset, stringInfo->offset, table->offset}) {
+            if (!AddToLength(result, parent, delta)) {
+                result.clear();
+                return StampUpdateFailed;
+            }
+        }
+    }
+    return StampOk;
+}
+
+bool ParseFixedVersion(std::u16string_view text, std::uint32_t& ms, std::uint32_t& ls)
+{
+    if (text.size() > MaxVersionText) return false;
+    // A NUL ends the text, as it would in the working buffer.
+    text = text.substr(0, text.find(u'\0'));
+    std::u16string_view pieces[4];
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        while (at < text.size() && text[at] == u'.') ++at;
+        if (at == text.size()) return false;
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != u'.') ++at;
+        pieces[i] = text.substr(start, at - start);
+        if (at < text.size()) ++at;
+        else if (i == 2) return false;
+    }
+    pieces[3] = text.substr(at);
+    if (pieces[3].empty()) return false;
+    std::uint32_t numbers[4];
+    for (int i = 0; i < 4; ++i) numbers[i] = static_cast<std::uint32_t>(ReadInteger(pieces[i]));
+    ms = numbers[0] * 65536u + numbers[1];
+    ls = numbers[2] * 65536u + numbers[3];
+    return true;
+}
+
+bool WriteFixedVersion(std::span<std::uint8_t> buffer, std::uint32_t ms, std::uint32_t ls)
+{
+    const std::optional<Node> root = ReadNode(buffer, 0, buffer.size());
+    if (!root || root->valueLength != FixedInfoBytes || root->AfterKey() + FixedInfoBytes > root->End()) return false;
+    std::uint8_t* fixed = buffer.data() + root->AfterKey();
+    StoreU32(fixed + 8, ms);    // dwFileVersionMS
+    StoreU32(fixed + 12, ls);   // dwFileVersionLS
+    StoreU32(fixed + 16, ms);   // dwProductVersionMS
+    StoreU32(fixed + 20, ls);   // dwProductVersionLS
+    return true;
+}

@@ -1,0 +1,162 @@
+// Reading and writing the settings file: which element and attribute holds which field.
+#include "settings/GenSettingsFile.h"
+
+#include "app/Texts.h"
+#include "platform/FileIo.h"
+#include "platform/Platform.h"
+#include "platform/Utf.h"
+#include "resources/FileVersionInfo.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// String-table numbers of the file's element and attribute names.
+constexpr int RootName = 501;
+constexpr int RootVersionName = 502;
+constexpr int InstallerName = 503;
+constexpr int FieldNames[] = {504, 505, 506, 507, 508, 509};  // by SettingKey
+constexpr int LocationName = 510;
+constexpr int LcidName = 511;
+constexpr int LocationsName = 522;
+constexpr int DisplayNameName = 507;
+constexpr std::uint16_t DefaultLanguage = 1033;  // its name is the plain displayName, never a location
+
+bool IsCSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// Like a C decimal conversion: leading white space, an optional sign, digits up to the first
+// other character; no digits give 0. Out-of-range values saturate as the C library does.
+std::int32_t DecimalValue(const std::u16string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > std::int64_t(INT_MAX) + 1) break;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+// The table entry whose id equals the low 16 bits of the number, or 0.
+std::uint16_t SupportedLanguage(std::int32_t number)
+{
+    const auto low = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) & 0xFFFF);
+    for (std::uint16_t language : SupportedLanguages)
+        if (language == low) return language;
+    return 0;
+}
+
+// The empty root element, the document every save starts from.
+std::u16string SkeletonText() { return FormatText(u"<%s/>", {LoadText(RootName)}); }
+
+std::u16string ReadProgramVersion()
+{
+    FileVersionInfo info;
+    info.ReadFromModule(nullptr);
+    return info.GetProductVersion();
+}
+
+} // namespace
+
+GenSettingsFile::GenSettingsFile() : programVersion(ReadProgramVersion()) {}
+
+int GenSettingsFile::AssignSettings(const GenSettings& settings)
+{
+    GenSettings::operator=(settings);
+    return SettingsFileOk;
+}
+
+int GenSettingsFile::LoadFrom(const std::u16string& path)
+{
+    if (!platform::PathExists(path)) return SettingsFileMissing;
+    XmlParser::PrepareThread();
+    if (!parser.Load(path)) return SettingsFileUnreadable;
+    return ReadRecord();
+}
+
+int GenSettingsFile::ReadRecord()
+{
+    const XmlNode root = parser.SelectFirst(RootName);
+    if (!root) return SettingsFileNoRoot;
+    const XmlNode installer = parser.SelectFirst(InstallerName, root);
+    // A root without an installer element holds no settings: the record stays fresh. (Reading
+    // on without a context would pick up same-named elements from anywhere in the document.)
+    if (!installer) return SettingsFileOk;
+    for (int key = SourceFile; key <= IconPath; ++key) ReadField(key, installer);
+    ReadLocalizedNames(installer);
+    return SettingsFileOk;
+}
+
+void GenSettingsFile::ReadField(int key, const XmlNode& installer)
+{
+    const std::u16string value = key <= TargetFile ? XmlParser::GetAttribute(FieldNames[key], installer)
+                                                   : parser.GetElementText(FieldNames[key], installer);
+    if (!value.empty()) Set(key, value);
+}
+
+void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
+{
+    XmlNodeList locations = parser.SelectAll(LocationName, installer);
+    for (XmlNode location = locations.NextNode(); location; location = locations.NextNode()) {
+        const std::uint16_t language = SupportedLanguage(DecimalValue(XmlParser::GetAttribute(LcidName, location)));
+        if (language == 0) continue;
+        std::u16string name;
+        if (XmlParser::GetText(location, name) && !name.empty()) Set(DisplayName, name, language, 1);
+    }
+}
+
+int GenSettingsFile::SaveTo(const std::u16string& path)
+{
+    // The document is written beside the target and renamed over it, so the stored settings
+    // survive every failure on the way.
+    if (path.empty() || platform::IsDirectory(path)) return SettingsFileNotWritable;
+    const std::u16string temporary = platform::SiblingTempPath(path);
+    if (!WriteSkeleton(temporary)) {
+        platform::RemoveFile(temporary);
+        return SettingsFileNotWritable;
+    }
+    XmlParser::PrepareThread();
+    bool saved = parser.LoadFromText(SkeletonText());
+    if (saved) {
+        WriteRecord();
+        saved = parser.Save(temporary) && platform::RenameReplacing(temporary, path);
+    }
+    if (!saved) {
+        platform::RemoveFile(temporary);
+        return SettingsFileUnreadable;
+    }
+    return SettingsFileOk;
+}
+
+bool GenSettingsFile::WriteSkeleton(const std::u16string& path)
+{
+    const std::string skeleton = ToUtf8(SkeletonText());
+    platform::OutputFile file;
+    if (!file.Create(path)) return false;
+    const bool written = file.Write(skeleton.data(), skeleton.size());
+    return file.Close() && written;
+}
+
+void GenSettingsFile::WriteRecord()
+{
+    parser.SetAttribute(RootVersionName, programVersion);
+    const XmlNode installer = parser.AddElement(InstallerName, u"");
+    for (int key = SourceFile; key <= TargetFile; ++key) parser.SetAttribute(FieldNames[key], Get(key), installer);
+    for (int key = DisplayName; key <= IconPath; ++key) parser.AddElement(FieldNames[key], Get(key), installer);
+    const XmlNode locations = parser.AddElement(LocationsName, u"", installer);
+    for (std::uint16_t language : SupportedLanguages) {
+        if (language == DefaultLanguage) continue;
+        const XmlNode location = parser.AddElement(LocationName, u"", locations);
+        parser.SetAttribute(LcidName, FromUtf8(std::to_string(language)), location);
+        const auto set = displayNameSet.find(language);
+        const bool named = set != displayNameSet.end() && set->second != 0;
+        parser.AddElement(DisplayNameName, named ? Get(DisplayName, language) : std::u16string(), location);
+    }
+}

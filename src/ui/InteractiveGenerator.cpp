@@ -1,0 +1,86 @@
+// The interactive run mode.
+#include "ui/InteractiveGenerator.h"
+
+#include "app/Texts.h"
+#include "settings/GenSettingsFile.h"
+
+namespace {
+constexpr int SuccessMessage = 602;
+constexpr int WarningPrefix = 622;
+} // namespace
+
+InteractiveGenerator::InteractiveGenerator(UserInterface& userInterface) : userInterface(userInterface) {}
+
+int InteractiveGenerator::Init(const std::u16string& settingsFilePath)
+{
+    // Without a window nothing can be reported, not even the start checks.
+    if (!userInterface.Open()) return -1;
+    reporter = std::make_unique<MessageBoxReporter>(userInterface.CreateMessageBoxSink());
+    reporter->LoadTitles();
+
+    if (!CheckOs()) return -1;
+    if (!CheckSingleInstance()) return -1;
+
+    dialogHost = std::make_unique<MainDialogHost>(userInterface.CreateDialogView());
+
+    if (!settingsFilePath.empty()) {
+        // A stored file that cannot be read is ignored: the dialog then starts empty.
+        GenSettingsFile file;
+        if (file.LoadFrom(settingsFilePath) == 0) {
+            settings = static_cast<const GenSettings&>(file);
+            dialogHost->SetPackagePath(settings.Get(SourceFile));
+            dialogHost->SetTargetFolder(settings.Get(TargetPath));
+            dialogHost->SetInstallerFileName(settings.Get(TargetFile));
+            dialogHost->SetDisplayName(settings.Get(DisplayName, 0));
+            dialogHost->SetVersion(settings.Get(Version));
+            dialogHost->SetIconPath(settings.Get(IconPath));
+        }
+    }
+    return dialogHost->Run(this) ? 1 : 0;
+}
+
+int InteractiveGenerator::AcceptDialogInput()
+{
+    settings.Set(SourceFile, dialogHost->GetPackagePath(), 0, 0);
+    settings.Set(TargetPath, dialogHost->GetTargetFolder(), 0, 0);
+    settings.Set(TargetFile, dialogHost->GetInstallerFileName(), 0, 0);
+    settings.Set(DisplayName, dialogHost->GetDisplayName(), 0, 0);
+    settings.Set(Version, dialogHost->GetVersion(), 0, 0);
+    settings.Set(IconPath, dialogHost->GetIconPath(), 0, 0);
+    return Validate();
+}
+
+void InteractiveGenerator::ReportSuccess()
+{
+    if (!reporter) return;
+    reporter->Show(FormatMessageId(SuccessMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}),
+                   BoxIconInformation);
+}
+
+void InteractiveGenerator::Close()
+{
+    if (mutexHandle) {
+        platform::CloseInstanceMarker(mutexHandle);
+        mutexHandle = 0;
+    }
+}
+
+void InteractiveGenerator::ReportErrorFormatted(int messageId, const std::u16string& argument)
+{
+    if (reporter) reporter->ShowFormatted(messageId, argument, BoxIconError);
+}
+
+void InteractiveGenerator::ReportError(int messageId)
+{
+    if (reporter) reporter->ShowMessage(messageId, BoxIconError);
+}
+
+void InteractiveGenerator::ReportWarningFormatted(int messageId, const std::u16string& argument)
+{
+    if (reporter) reporter->Show(LoadText(WarningPrefix) + FormatMessageId(messageId, {argument}), BoxIconError);
+}
+
+void InteractiveGenerator::ReportWarning(int messageId)
+{
+    if (reporter) reporter->Show(LoadText(WarningPrefix) + LoadText(messageId), BoxIconError);
+}

@@ -1,0 +1,5 @@
+// The interactive mode bound to the toolkit of this build; kept apart so that tests, which
+// bring their own toolkit, do not need one linked in.
+#include "ui/InteractiveGenerator.h"
+
+InteractiveGenerator::InteractiveGenerator() : InteractiveGenerator(LinkedUserInterface()) {}

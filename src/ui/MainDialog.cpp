@@ -1,0 +1,80 @@
+// The main dialog's behaviour, independent of the toolkit that draws it.
+#include "ui/MainDialog.h"
+
+#include "app/Texts.h"
+#include "ui/InteractiveGenerator.h"
+#include "ui/MainDialogLayout.h"
+
+std::u16string BuildFileFilter(int descriptionText, int extensionText)
+{
+    const std::u16string extension = LoadText(extensionText);
+    return FormatMessageId(dialog::FilterFormatText, {LoadText(descriptionText), extension, extension});
+}
+
+MainDialog::MainDialog(std::unique_ptr<DialogView> view) : view(std::move(view)) {}
+
+int MainDialog::DoModal()
+{
+    return view ? view->RunModal(*this) : dialog::ResultCancel;
+}
+
+void MainDialog::OnInitDialog()
+{
+    DoDataExchange(false);
+}
+
+void MainDialog::DoDataExchange(bool saving)
+{
+    // Plain text both ways: no trimming, length limit or check; Validate judges the values.
+    struct Binding {
+        int control;
+        std::u16string& text;
+    };
+    const Binding bindings[] = {
+        {dialog::PackageEdit, packagePath},   {dialog::TargetEdit, targetFolder},
+        {dialog::FileNameEdit, installerFileName}, {dialog::DisplayNameEdit, displayName},
+        {dialog::IconEdit, iconPath},         {dialog::VersionEdit, version},
+    };
+    for (const Binding& binding : bindings) {
+        if (saving)
+            binding.text = view->GetControlText(binding.control);
+        else
+            view->SetControlText(binding.control, binding.text);
+    }
+}
+
+void MainDialog::OnCommand(int controlId)
+{
+    switch (controlId) {
+    case dialog::GenerateButton: OnOk(); break;
+    case dialog::CancelButton: view->EndDialog(dialog::ResultCancel); break;
+    case dialog::PackageBrowse:
+        BrowseForFile(dialog::PackageEdit, dialog::PackageFilesText, dialog::PackageExtensionText);
+        break;
+    case dialog::TargetBrowse: BrowseForFolder(); break;
+    case dialog::IconBrowse:
+        BrowseForFile(dialog::IconEdit, dialog::IconFilesText, dialog::IconExtensionText);
+        break;
+    default: break;
+    }
+}
+
+void MainDialog::OnOk()
+{
+    DoDataExchange(true);
+    // The generator has shown the reason in a box when it refuses; the entries stay as typed.
+    if (generator && generator->AcceptDialogInput() == 1) view->EndDialog(dialog::ResultOk);
+}
+
+void MainDialog::BrowseForFile(int editId, int descriptionText, int extensionText)
+{
+    const std::u16string chosen = view->BrowseForFile(BuildFileFilter(descriptionText, extensionText),
+                                                      LoadText(extensionText));
+    if (!chosen.empty()) view->SetControlText(editId, chosen);
+}
+
+void MainDialog::BrowseForFolder()
+{
+    const std::u16string chosen = view->BrowseForFolder();
+    if (!chosen.empty()) view->SetControlText(dialog::TargetEdit, chosen);
+}

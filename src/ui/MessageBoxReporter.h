@@ -1,0 +1,24 @@
+// Shows the interactive mode's messages in modal boxes with the program's two titles.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/MessageBoxSink.h"
+
+class MessageBoxReporter {
+public:
+    explicit MessageBoxReporter(std::unique_ptr<MessageBoxSink> boxes);
+    virtual ~MessageBoxReporter() = default;
+
+    virtual void LoadTitles();                                                                  // slot 0
+    virtual int ShowMessage(int messageId, unsigned style);                                     // slot 1
+    virtual int ShowFormatted(int messageId, const std::u16string& argument, unsigned style);  // slot 2
+    virtual int Show(const std::u16string& text, unsigned style);                               // slot 3
+
+    std::u16string errorTitle;
+    std::u16string informationTitle;
+
+private:
+    std::unique_ptr<MessageBoxSink> boxes;
+};

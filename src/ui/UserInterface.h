@@ -1,0 +1,21 @@
+// The dialog toolkit the program was linked with: Win32, Qt, or none.
+#pragma once
+
+#include <memory>
+
+#include "ui/DialogView.h"
+#include "ui/MessageBoxSink.h"
+
+class UserInterface {
+public:
+    // Readies the toolkit; false, after one line on standard error, when no window can be shown.
+    virtual bool Open() = 0;
+    virtual std::unique_ptr<DialogView> CreateDialogView() = 0;
+    virtual std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() = 0;
+
+protected:
+    ~UserInterface() = default;
+};
+
+// Defined once by the toolkit that the build picked (src/ui/win, src/ui/qt or the headless fallback).
+UserInterface& LinkedUserInterface();

@@ -1,0 +1,260 @@
+// The main dialog and its message boxes in Qt Widgets.
+#include "ui/qt/QtUserInterface.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Texts.h"
+#include "platform/Platform.h"
+#include "platform/Utf.h"
+#include "ui/MainDialogLayout.h"
+
+namespace qtui {
+
+namespace {
+
+using namespace dialog;
+
+QString Text(int id) { return ToQString(LoadText(id)); }
+
+QString InitialText(int control)
+{
+    for (const ControlText& entry : InitialTexts)
+        if (entry.control == control) return Text(entry.text);
+    return {};
+}
+
+QString ControlName(int controlId) { return QStringLiteral("control%1").arg(controlId); }
+
+} // namespace
+
+QStringList NameFilters(const std::u16string& filter)
+{
+    QStringList parts = ToQString(filter).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;  // the "||" that ends the list
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        // Qt reads the patterns from the parentheses; the texts already carry them.
+        filters << (parts[i].contains(u'(') ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + u')');
+    }
+    return filters;
+}
+
+bool DisplayConfigured()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+DialogWindow::DialogWindow(DialogCommands& commands) : commands(commands)
+{
+    setWindowTitle(Text(CaptionText));
+    setObjectName(QStringLiteral("dialog%1").arg(TemplateId));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    auto named = [this](QWidget* widget, int id) {
+        widget->setObjectName(ControlName(id));
+        controls[id] = widget;
+        return widget;
+    };
+    // Created in the template's order, which Qt takes as the tab order.
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const Row& r : Rows) {
+        auto* label = new QLabel(InitialText(r.label));
+        named(label, r.label);
+        auto* edit = new QLineEdit;
+        named(edit, r.edit);
+        for (const ControlText& tip : ToolTips)
+            if (tip.control == r.edit) edit->setToolTip(Text(tip.text));
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        if (r.browse) {
+            auto* browse = new QPushButton(QStringLiteral("..."));
+            named(browse, r.browse);
+            browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+            const int id = r.browse;
+            connect(browse, &QPushButton::clicked, this, [this, id] { this->commands.OnCommand(id); });
+            grid->addWidget(browse, row, 2);
+        }
+        ++row;
+    }
+    auto* buttons = new QHBoxLayout;
+    for (int id : {GenerateButton, CancelButton}) {
+        auto* button = new QPushButton(InitialText(id));
+        named(button, id);
+        connect(button, &QPushButton::clicked, this, [this, id] { this->commands.OnCommand(id); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    grid->addLayout(buttons, row, 1, 1, 2);
+    grid->setColumnMinimumWidth(1, 260);
+    setLayout(grid);
+    setFixedSize(sizeHint());
+    // Tab order as in the Windows template: the six rows, then Generate and Cancel.
+    QWidget* previous = nullptr;
+    for (int id : TabOrder) {
+        if (previous) setTabOrder(previous, controls[id]);
+        previous = controls[id];
+    }
+    controls[PackageEdit]->setFocus();
+}
+
+QWidget* DialogWindow::Control(int controlId) const
+{
+    const auto found = controls.find(controlId);
+    return found == controls.end() ? nullptr : found->second;
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter in any field is Generate; a focused button is pressed by itself before this.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            commands.OnCommand(GenerateButton);
+        return;
+    case Qt::Key_Escape: commands.OnCommand(CancelButton); return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event)
+{
+    // The close box is Cancel; the dialog ends only through EndDialog.
+    event->ignore();
+    if (isVisible()) commands.OnCommand(CancelButton);
+}
+
+void DialogWindow::reject()
+{
+    commands.OnCommand(CancelButton);
+}
+
+int QtDialogView::RunModal(DialogCommands& commands)
+{
+    DialogWindow dialogWindow(commands);
+    window = &dialogWindow;
+    commands.OnInitDialog();
+    const int result = dialogWindow.exec();
+    window = nullptr;
+    return result;
+}
+
+void QtDialogView::EndDialog(int result)
+{
+    if (window) window->done(result);
+}
+
+std::u16string QtDialogView::GetControlText(int controlId)
+{
+    auto* edit = window ? qobject_cast<QLineEdit*>(window->Control(controlId)) : nullptr;
+    return edit ? FromQString(edit->text()) : std::u16string();
+}
+
+void QtDialogView::SetControlText(int controlId, const std::u16string& text)
+{
+    if (!window) return;
+    if (auto* edit = qobject_cast<QLineEdit*>(window->Control(controlId)))
+        edit->setText(ToQString(text));
+    else if (auto* label = qobject_cast<QLabel*>(window->Control(controlId)))
+        label->setText(ToQString(text));
+    else if (auto* button = qobject_cast<QPushButton*>(window->Control(controlId)))
+        button->setText(ToQString(text));
+}
+
+std::u16string QtDialogView::BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension)
+{
+    QFileDialog chooser(window);
+    chooser.setObjectName(QStringLiteral("fileChooser"));
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setNameFilters(NameFilters(filter));
+    chooser.setDefaultSuffix(ToQString(defaultExtension));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+    return FromQString(QDir::toNativeSeparators(chooser.selectedFiles().first()));
+}
+
+std::u16string QtDialogView::BrowseForFolder()
+{
+    QFileDialog chooser(window);
+    chooser.setObjectName(QStringLiteral("folderChooser"));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    // Always starts at the desktop, whatever the target field holds.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QDir(start).exists()) start = QDir::homePath();
+    chooser.setDirectory(start);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+    return FromQString(QDir::toNativeSeparators(chooser.selectedFiles().first()));
+}
+
+int QtMessageBoxSink::ShowBox(const std::u16string& text, const std::u16string& caption, unsigned style)
+{
+    const QMessageBox::Icon icon = (style & BoxIconInformation) ? QMessageBox::Information
+                                   : (style & BoxIconError)     ? QMessageBox::Critical
+                                                                : QMessageBox::NoIcon;
+    // Owned by the dialog while it is open, by nothing once it has closed.
+    QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, QApplication::activeModalWidget());
+    box.exec();
+    return BoxResultOk;
+}
+
+namespace {
+
+class QtUserInterface final : public UserInterface {
+public:
+    bool Open() override
+    {
+        if (QApplication::instance()) return true;
+        if (!DisplayConfigured()) {
+            // Checked first: Qt aborts the process when it finds no display.
+            std::fputs("packwright: no display for the dialog (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are "
+                       "unset); start it with switches to run without a window\n", stderr);
+            return false;
+        }
+        static std::string programName = ToUtf8(platform::ExecutablePath());
+        if (programName.empty()) programName = "packwright";
+        static char* argv[] = {programName.data(), nullptr};
+        static int argc = 1;
+        // Never destroyed: at process exit Qt's own globals may already be gone.
+        new QApplication(argc, argv);
+        return true;
+    }
+    std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<QtDialogView>(); }
+    std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() override { return std::make_unique<QtMessageBoxSink>(); }
+};
+
+} // namespace
+
+} // namespace qtui
+
+UserInterface& LinkedUserInterface()
+{
+    static qtui::QtUserInterface userInterface;
+    return userInterface;
+}

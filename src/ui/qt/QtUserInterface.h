@@ -1,0 +1,58 @@
+// The Qt Widgets front end of the main dialog and its message boxes.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <map>
+
+#include "ui/UserInterface.h"
+
+class QWidget;
+
+namespace qtui {
+
+inline QString ToQString(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+inline std::u16string FromQString(const QString& text) { return text.toStdU16String(); }
+
+// "qpk Files (*.qpk)|*.qpk||" as Qt writes it: one "description (patterns)" entry per pair.
+QStringList NameFilters(const std::u16string& filter);
+
+// True when QApplication can find a display to open.
+bool DisplayConfigured();
+
+// The dialog window; its controls are named "control<id>" so that tests can find them.
+class DialogWindow final : public QDialog {
+public:
+    explicit DialogWindow(DialogCommands& commands);
+    QWidget* Control(int controlId) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    DialogCommands& commands;
+    std::map<int, QWidget*> controls;
+};
+
+class QtDialogView final : public DialogView {
+public:
+    int RunModal(DialogCommands& commands) override;
+    void EndDialog(int result) override;
+    std::u16string GetControlText(int controlId) override;
+    void SetControlText(int controlId, const std::u16string& text) override;
+    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension) override;
+    std::u16string BrowseForFolder() override;
+
+private:
+    DialogWindow* window = nullptr;
+};
+
+class QtMessageBoxSink final : public MessageBoxSink {
+public:
+    int ShowBox(const std::u16string& text, const std::u16string& caption, unsigned style) override;
+};
+
+} // namespace qtui

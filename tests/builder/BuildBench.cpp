@@ -1,0 +1,32 @@
+// One build through the builder alone, for scripts/bench-run.sh while the program has no
+// unattended mode: builder_bench TEMPLATE_FOLDER PACKAGE TARGET_FOLDER INSTALLER_NAME
+#include <cstdio>
+
+#include "generator/InstallerBuilder.h"
+#include "platform/Platform.h"
+#include "platform/Utf.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s TEMPLATE_FOLDER PACKAGE TARGET_FOLDER INSTALLER_NAME\n", argv[0]);
+        return 2;
+    }
+    GenSettings record;
+    record.Set(SourceFile, FromUtf8(argv[2]));
+    record.Set(TargetPath, FromUtf8(argv[3]));
+    record.Set(TargetFile, FromUtf8(argv[4]));
+    record.Set(DisplayName, u"Bench");
+    record.Set(Version, u"1.0.0.0");
+
+    InstallerBuilder builder;
+    if (!builder.Prepare(record)) {
+        std::fprintf(stderr, "prepare failed\n");
+        return 1;
+    }
+    builder.appFolder = FromUtf8(argv[1]);
+    BuildWarnings warnings;
+    const int code = builder.Build(warnings);
+    if (code != BuildOk) std::fprintf(stderr, "build code %d\n", code);
+    return code == BuildOk ? 0 : 1;
+}

@@ -1,0 +1,230 @@
+// The generator base: start checks, code-to-message tables, validation reporting, saving.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CollectingMode.h"
+#include "generator/SettingsValidator.h"
+#include "platform/Utf.h"
+#include "support/FileHelpers.h"
+
+namespace {
+
+using Report = CollectingMode::Report;
+
+Report Error(int id) { return {false, id, false, u"", LoadText(id)}; }
+Report Warning(int id) { return {true, id, false, u"", LoadText(622) + LoadText(id)}; }
+Report Error(int id, const std::u16string& argument)
+{
+    return {false, id, true, argument, FormatMessageId(id, {argument})};
+}
+Report Warning(int id, const std::u16string& argument)
+{
+    return {true, id, true, argument, LoadText(622) + FormatMessageId(id, {argument})};
+}
+
+std::string Describe(const std::vector<Report>& reports)
+{
+    std::string out;
+    for (const Report& r : reports)
+        out += (r.warning ? "warning " : "error ") + std::to_string(r.messageId) + (r.formatted ? " [" : " (") +
+               ToUtf8(r.argument) + (r.formatted ? "]\n" : ")\n");
+    return out;
+}
+
+TEST(GeneratorBase, OldWindowsIsRefusedBeforeTheInstanceCheck)
+{
+    const struct {
+        int major, minor, servicePack;
+        bool passes;
+    } cases[] = {{4, 0, 6, false}, {5, 0, 3, false}, {5, 0, 4, true}, {5, 1, 0, true}, {6, 0, 0, true}, {10, 0, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " SP" << c.servicePack);
+        CollectingMode mode;
+        mode.pretendVersion = true;
+        mode.pretendMajor = c.major;
+        mode.pretendMinor = c.minor;
+        mode.pretendServicePack = c.servicePack;
+        if (c.passes) {
+            EXPECT_EQ(mode.CheckOs(), 1);
+            EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
+        } else {
+            EXPECT_EQ(mode.Init(u""), -1);
+            EXPECT_EQ(mode.reports, std::vector<Report>{Error(618)}) << Describe(mode.reports);
+            EXPECT_EQ(mode.singleInstanceChecks, 0);
+            EXPECT_EQ(mode.mutexHandle, 0);
+        }
+    }
+    // The host this test runs on is new enough.
+    CollectingMode real;
+    EXPECT_EQ(real.CheckOs(), 1);
+    EXPECT_TRUE(real.reports.empty());
+}
+
+TEST(GeneratorBase, ValidationCodeMessages)
+{
+    const struct {
+        int code;
+        std::u16string argument;
+        bool asWarning;
+        std::vector<Report> expected;
+    } cases[] = {
+        {PackageMissing, u"", false, {Error(603)}},
+        {PackageExtensionWrong, u"ignored", true, {Warning(603)}},
+        {IconExtensionWrong, u"p.png", true, {Warning(606)}},
+        {FileNameTooLong, u"", false, {Error(620, u"230")}},
+        {FileNameTooLong, u"99", true, {Warning(620, u"99")}},
+        {FileNameCharacters, u"", true, {Warning(621, u"\\/:*?\"<>|")}},
+        {VersionFormatWrong, u"1.2", true, {Warning(610)}},
+        {PackageNotFound, u"", false, {Error(605, u"S.qpk")}},
+        {PackageNotFound, u"given.qpk", true, {Warning(605, u"given.qpk")}},
+        {TargetFolderNotFound, u"", false, {Error(609, u"T")}},
+        {TargetFolderNotFound, u"old", true, {Warning(609, u"old")}},
+        {IconNotFound, u"", false, {Error(607, u"I.ico")}},
+        {0, u"x", false, {}},
+        {2, u"x", false, {}},
+        {3, u"", true, {}},
+        {4, u"", false, {}},
+        {13, u"x", false, {}},
+        {-1, u"x", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        CollectingMode mode;
+        mode.settings.Set(SourceFile, u"S.qpk");
+        mode.settings.Set(TargetPath, u"T");
+        mode.settings.Set(IconPath, u"I.ico");
+        mode.ReportValidationCode(c.code, c.argument, c.asWarning);
+        EXPECT_EQ(mode.reports, c.expected) << Describe(mode.reports);
+    }
+    // The texts a mode shows for the two fallbacks.
+    CollectingMode mode;
+    mode.ReportValidationCode(FileNameTooLong, u"", false);
+    mode.ReportValidationCode(FileNameCharacters, u"", true);
+    ASSERT_EQ(mode.reports.size(), 2u);
+    EXPECT_EQ(mode.reports[0].text, u"The .exe file name may not be longer than 230 characters.");
+    EXPECT_EQ(mode.reports[1].text,
+              u"Warning: The .exe name may not contain any of the following characters:\n\t\\/:*?\"<>|");
+}
+
+TEST(GeneratorBase, BuildCodeMessages)
+{
+    const struct {
+        int code;
+        int message;
+        std::u16string argument;
+    } cases[] = {
+        {TempWriteFailed, 608, u"tmp"},      {TargetWriteFailed, 608, u"tgt"},
+        {TemplateNotFound, 619, u"tpl"},     {TempCopyNotFound, 619, u"copy"},
+        {EmbedPackageFailed, 611, u"tpl"},   {EmbedPackageNameFailed, 612, u"tpl"},
+        {EmbedDisplayNameFailed, 613, u"tpl"}, {EmbedVersionFailed, 614, u"tpl"},
+        {EmbedIconFailed, 615, u"tpl"},      {IconSizesMissing, 616, u"I.ico"},
+        {BuildOk, 0, u""}, {1, 0, u""}, {-11, 0, u""},
+    };
+    for (const auto& c : cases) {
+        for (const bool asWarning : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.code << (asWarning ? " as warning" : " as error"));
+            CollectingMode mode;
+            mode.settings.Set(IconPath, u"I.ico");
+            mode.builder.tempFolder = u"tmp";
+            mode.builder.targetFolder = u"tgt";
+            mode.builder.templatePath = u"tpl";
+            mode.builder.tempCopyPath = u"copy";
+            mode.ReportBuildCode(c.code, asWarning);
+            std::vector<Report> expected;
+            if (c.message) expected.push_back(asWarning ? Warning(c.message, c.argument) : Error(c.message, c.argument));
+            EXPECT_EQ(mode.reports, expected) << Describe(mode.reports);
+        }
+    }
+}
+
+TEST(GeneratorBase, ValidateReportsWarningsInCodeOrderThenTheError)
+{
+    const std::u16string folder = testfiles::NewFolder(u"validate");
+    const std::u16string package = platform::JoinPath(folder, u"demo.qpk");
+    ASSERT_TRUE(testfiles::Write(package, "x"));
+    const std::u16string missing = platform::JoinPath(folder, u"nowhere");
+
+    const struct {
+        const char* label;
+        int force;
+        std::u16string version;
+        std::u16string targetFile;
+        int result;
+        std::vector<Report> expected;
+    } cases[] = {
+        {"force: three warnings", 1, u"1.2", std::u16string(240, u'n'), -2,
+         {Warning(620, u"230"), Warning(610), Warning(609, missing)}},
+        {"no force: the first problem only", 0, u"1.2", std::u16string(240, u'n'), -1, {Error(620, u"230")}},
+        {"a version problem alone", 0, u"1.2", u"s.exe", -1, {Error(610)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CollectingMode mode;
+        mode.settings.Set(SourceFile, package);
+        mode.settings.Set(TargetPath, missing);
+        mode.settings.Set(TargetFile, c.targetFile);
+        mode.settings.Set(Version, c.version);
+        mode.settings.force = c.force;
+        EXPECT_EQ(mode.Validate(), c.result);
+        EXPECT_EQ(mode.reports, c.expected) << Describe(mode.reports);
+    }
+
+    // The error names what the record holds after the check: here the unquoted package.
+    CollectingMode gone;
+    gone.settings.Set(SourceFile, u"\"" + platform::JoinPath(folder, u"gone.qpk") + u"\"");
+    EXPECT_EQ(gone.Validate(), -1);
+    EXPECT_EQ(gone.reports, std::vector<Report>{Error(605, platform::JoinPath(folder, u"gone.qpk"))});
+
+    CollectingMode fine;
+    fine.settings.Set(SourceFile, package);
+    EXPECT_EQ(fine.Validate(), 1);
+    EXPECT_TRUE(fine.reports.empty()) << Describe(fine.reports);
+    EXPECT_EQ(fine.settings.Get(TargetFile), u"demo.exe");
+}
+
+TEST(GeneratorBase, SaveSettingsReportsNothing)
+{
+    const std::u16string folder = testfiles::NewFolder(u"save");
+    const std::u16string blocker = platform::JoinPath(folder, u"file");
+    ASSERT_TRUE(testfiles::Write(blocker, "x"));
+
+    CollectingMode mode;
+    mode.settings.Set(SourceFile, u"a.qpk");
+    const std::u16string path = platform::JoinPath(folder, u"GenSettings.xml");
+    EXPECT_EQ(mode.SaveSettings(path), 1);
+    EXPECT_TRUE(platform::PathExists(path));
+    // A folder that cannot exist: its parent is a file.
+    EXPECT_EQ(mode.SaveSettings(platform::JoinPath(blocker, u"GenSettings.xml")), -1);
+    EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
+}
+
+} // namespace
+
+namespace {
+
+// A whole generation from the template beside this test program, then one whose target folder has
+// gone since validation.
+TEST(GeneratorBase, GenerateReportsTheBuildOutcome)
+{
+    const std::u16string folder = testfiles::NewFolder(u"generate");
+    const std::u16string package = platform::JoinPath(folder, u"demo.qpk");
+    ASSERT_TRUE(testfiles::Write(package, std::string(3000, 'q')));
+    const std::u16string target = platform::JoinPath(folder, u"out");
+    ASSERT_TRUE(platform::CreateFolder(target));
+
+    CollectingMode mode;
+    mode.settings.Set(SourceFile, package);
+    mode.settings.Set(TargetPath, target);
+    ASSERT_EQ(mode.Validate(), 1);
+    EXPECT_EQ(mode.Generate(), 1);
+    EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
+    EXPECT_GT(testfiles::Read(platform::JoinPath(target, u"demo.exe")).size(), 3000u);
+
+    ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(target, u"demo.exe")));
+    std::filesystem::remove(testfiles::Native(target));
+    EXPECT_EQ(mode.Generate(), -1);
+    EXPECT_EQ(mode.reports, std::vector<Report>{Error(608, target)}) << Describe(mode.reports);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// The stamping tests' target executable and ways to look into it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resources/ResourceTree.h"
+
+namespace stampfixture {
+
+// The target built with the tests (string block 33 in the seven languages, icon group 100 of six
+// images, "BIN" 300, a version resource with 040904b0 and Translation 0x409/1200).
+std::u16string TargetPath();
+// A fresh copy of it in a new folder.
+std::u16string CopyOfTarget(const std::u16string& folderName);
+
+// The resource's bytes in exactly that language; none when it is not there.
+std::optional<std::vector<std::uint8_t>> Resource(const std::u16string& file, const ResourceKey& type,
+                                                  const ResourceKey& name, std::uint16_t language);
+// Every resource as "type/name/language" and bytes, in directory order.
+std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> AllResources(const std::u16string& file);
+// One update cycle that sets or (with no bytes) deletes a resource, to make variants of the target.
+bool Change(const std::u16string& file, const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+            std::optional<std::vector<std::uint8_t>> bytes);
+
+std::vector<std::uint8_t> Bytes(const std::string& text);
+std::vector<std::uint8_t> FileBytes(const std::u16string& path);
+bool WriteBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes);
+
+} // namespace stampfixture

@@ -1,0 +1,123 @@
+// A toolkit for tests: a dialog driven by a script and message boxes that are only recorded.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/MainDialogLayout.h"
+#include "ui/UserInterface.h"
+
+struct RecordedBox {
+    std::u16string text;
+    std::u16string caption;
+    unsigned style;
+    bool dialogOpen;  // shown while the dialog was on screen, so owned by it
+};
+
+class FakeUserInterface;
+
+class FakeDialog final : public DialogView {
+public:
+    explicit FakeDialog(FakeUserInterface& owner) : owner(owner) {}
+
+    int RunModal(DialogCommands& commands) override;
+    void EndDialog(int result) override
+    {
+        ended = true;
+        endResult = result;
+    }
+    std::u16string GetControlText(int controlId) override { return controls[controlId]; }
+    void SetControlText(int controlId, const std::u16string& text) override { controls[controlId] = text; }
+    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension) override
+    {
+        fileFilters.push_back(filter);
+        defaultExtensions.push_back(defaultExtension);
+        return NextChoice();
+    }
+    std::u16string BrowseForFolder() override
+    {
+        ++folderBrowses;
+        return NextChoice();
+    }
+
+    // What the user does while the dialog is open.
+    void Type(int controlId, const std::u16string& text) { controls[controlId] = text; }
+    void Press(int controlId)
+    {
+        ASSERT_FALSE(ended) << "pressed " << controlId << " on a closed dialog";
+        commands->OnCommand(controlId);
+    }
+    const std::u16string& Text(int controlId) { return controls[controlId]; }
+    bool IsOpen() const { return !ended; }
+
+    std::map<int, std::u16string> controls;
+    std::vector<std::u16string> choices;  // answers of the next browse dialogs; empty = cancelled
+    std::vector<std::u16string> fileFilters;
+    std::vector<std::u16string> defaultExtensions;
+    int folderBrowses = 0;
+
+private:
+    std::u16string NextChoice()
+    {
+        if (choices.empty()) return {};
+        std::u16string next = choices.front();
+        choices.erase(choices.begin());
+        return next;
+    }
+
+    FakeUserInterface& owner;
+    DialogCommands* commands = nullptr;
+    bool ended = false;
+    int endResult = 0;
+};
+
+class FakeUserInterface final : public UserInterface {
+public:
+    bool Open() override
+    {
+        ++opens;
+        return canOpen;
+    }
+    std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<FakeDialog>(*this); }
+    std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() override { return std::make_unique<Sink>(*this); }
+
+    bool canOpen = true;
+    int opens = 0;
+    int dialogsShown = 0;
+    bool dialogOpen = false;
+    std::vector<RecordedBox> boxes;
+    // Runs while the dialog is open; without a script the user closes it at once.
+    std::function<void(FakeDialog&)> script;
+    std::map<int, std::u16string> textsAtOpen;  // the six edits as the dialog opened
+
+private:
+    class Sink final : public MessageBoxSink {
+    public:
+        explicit Sink(FakeUserInterface& owner) : owner(owner) {}
+        int ShowBox(const std::u16string& text, const std::u16string& caption, unsigned style) override
+        {
+            owner.boxes.push_back({text, caption, style, owner.dialogOpen});
+            return BoxResultOk;
+        }
+
+    private:
+        FakeUserInterface& owner;
+    };
+};
+
+inline int FakeDialog::RunModal(DialogCommands& dialogCommands)
+{
+    commands = &dialogCommands;
+    ++owner.dialogsShown;
+    commands->OnInitDialog();
+    for (const dialog::Row& row : dialog::Rows) owner.textsAtOpen[row.edit] = controls[row.edit];
+    owner.dialogOpen = true;
+    if (owner.script) owner.script(*this);
+    if (!ended) commands->OnCommand(dialog::CancelButton);  // the close box
+    owner.dialogOpen = false;
+    return endResult;
+}
