@@ -108,6 +108,28 @@ SeenBox AnswerBox(DWORD thread, DWORD process = 0)
     return seen;
 }
 
+// The tool-tip control of the thread (a hidden top-level window).
+HWND FindToolTip(DWORD thread)
+{
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND w, LPARAM found) -> BOOL {
+            if (ClassName(w) != TOOLTIPS_CLASSW) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    return tips;
+}
+
+// Answers a chooser with OK or Cancel and waits until it has gone.
+void CloseChooser(HWND chooser, int button)
+{
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    for (int i = 0; i < 200 && IsWindow(chooser); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void Press(HWND dialogWindow, int id)
 {
     PostMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -206,15 +228,7 @@ TEST_F(Win32DialogTest, OpensWithTextsTipsAndFocusOnThePackage)
         EXPECT_TRUE(GetWindowLongW(d, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
         // One tool per edit, whole-window tools, in the order the dialog added them.
-        HWND tips = nullptr;
-        EnumThreadWindows(
-            uiThread,
-            [](HWND w, LPARAM found) -> BOOL {
-                if (ClassName(w) != TOOLTIPS_CLASSW) return TRUE;
-                *reinterpret_cast<HWND*>(found) = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&tips));
+        const HWND tips = FindToolTip(uiThread);
         ASSERT_NE(tips, nullptr);
         EXPECT_EQ(GetWindow(tips, GW_OWNER), d);
         ASSERT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), LRESULT(std::size(ToolTips)));
@@ -301,15 +315,7 @@ TEST_F(Win32DialogTest, HoveringAnEditShowsItsTipAndButtonsShowNone)
 {
     const DWORD uiThread = GetCurrentThreadId();
     RunDialog(generator, [&](HWND d) {
-        HWND tips = nullptr;
-        EnumThreadWindows(
-            uiThread,
-            [](HWND w, LPARAM found) -> BOOL {
-                if (ClassName(w) != TOOLTIPS_CLASSW) return TRUE;
-                *reinterpret_cast<HWND*>(found) = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&tips));
+        const HWND tips = FindToolTip(uiThread);
         ASSERT_NE(tips, nullptr);
         // The pointer rests on a control: the loop relays the moves to the tip control.
         const auto hover = [&](int id) {
@@ -355,8 +361,7 @@ TEST_F(Win32DialogTest, BrowseForThePackageUsesTheQpkFilterAndExtension)
         EXPECT_EQ(WindowText(name), L"");  // no initial file name
         // Typed without extension: the default extension completes it.
         SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((folder / "Notes").wstring().c_str()));
-        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        for (int i = 0; i < 200 && IsWindow(open); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CloseChooser(open, IDOK);
         Settle(d);
         EXPECT_EQ(WindowText(GetDlgItem(d, PackageEdit)), package.wstring());
 
@@ -366,8 +371,7 @@ TEST_F(Win32DialogTest, BrowseForThePackageUsesTheQpkFilterAndExtension)
         open = chooser();
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(WindowText(GetDlgItem(open, cmb1)), L"Icon Files (*.ico)");
-        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        for (int i = 0; i < 200 && IsWindow(open); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CloseChooser(open, IDCANCEL);
         Settle(d);
         EXPECT_EQ(WindowText(GetDlgItem(d, IconEdit)), L"typed.ico");
 
@@ -377,8 +381,7 @@ TEST_F(Win32DialogTest, BrowseForThePackageUsesTheQpkFilterAndExtension)
         open = chooser();
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(GetWindow(open, GW_OWNER), d);
-        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        for (int i = 0; i < 200 && IsWindow(open); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CloseChooser(open, IDCANCEL);
         Settle(d);
         EXPECT_EQ(WindowText(GetDlgItem(d, TargetEdit)), L"typed folder");
         Press(d, CancelButton);
