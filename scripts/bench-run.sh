@@ -3,7 +3,8 @@
 # package in the same run, with the build's peak memory.
 # Targets: wall time within 1.5x the copy; peak memory at most package + 64 MiB.
 # Environment: BUILD_DIR (build/linux), PACKWRIGHT (the program), BENCH_DIR (work folder),
-# BENCH_SIZES_MIB ("64 512"), BENCH_RUNS (3; the best run of each counts).
+# BENCH_SIZES_MIB ("64 512"), BENCH_RUNS (3; the best run of each counts), BENCH_TMPDIR (the
+# program's temporary folder; default on the target's disk, another file system forces the copy).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,7 +47,7 @@ mkdir -p "$work/app" "$work/out" "$work/tmp"
 trap 'rm -rf "$work"' EXIT INT TERM
 # The program looks for its template beside itself and writes its settings and log there too,
 # so it runs from a folder of its own. Its temporary copy goes to the same disk as the target.
-export TMPDIR="$work/tmp"
+export TMPDIR="${BENCH_TMPDIR:-$work/tmp}"
 cp "$template" "$work/app/PackageInstaller.exe"
 
 # Use the program when its unattended mode works, else the builder alone.

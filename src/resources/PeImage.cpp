@@ -135,7 +135,7 @@ int PeImage::Open(const std::u16string& path)
                 if (n < available) s.name.assign(longName, n);
             }
         }
-        if (s.sizeOfRawData != 0 && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > fileSize) return PeBadHeaders;
+        if (s.HasRawData() && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > fileSize) return PeBadHeaders;
         if (std::uint64_t(s.virtualAddress) + s.MappedSize() > 0xFFFFFFFFu) return PeBadHeaders;
     }
     file = std::move(opened);
@@ -148,7 +148,7 @@ int PeImage::SectionOfRva(std::uint32_t rva, std::uint32_t length) const
         const PeSection& s = sections[i];
         // Only bytes backed by the file: the mapped part beyond SizeOfRawData reads as zeros.
         const std::uint32_t backed = std::min(s.sizeOfRawData, s.MappedSize());
-        if (s.sizeOfRawData == 0 || rva < s.virtualAddress) continue;
+        if (!s.HasRawData() || rva < s.virtualAddress) continue;
         const std::uint64_t into = rva - s.virtualAddress;
         if (into + length <= backed) return static_cast<int>(i);
     }

@@ -38,6 +38,8 @@ struct PeSection {
     std::uint16_t numberOfLinenumbers = 0;
     std::uint32_t characteristics = 0;
 
+    // The loader reads nothing from the file for a section without a raw pointer.
+    bool HasRawData() const { return sizeOfRawData != 0 && pointerToRawData != 0; }
     // What the loader maps: VirtualSize, or the raw size when VirtualSize is 0.
     std::uint32_t MappedSize() const { return virtualSize != 0 ? virtualSize : sizeOfRawData; }
 };

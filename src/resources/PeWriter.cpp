@@ -81,7 +81,7 @@ private:
     {
         std::uint64_t end = image.SizeOfHeaders();
         for (const PeSection& s : image.Sections())
-            if (s.sizeOfRawData != 0) end = std::max(end, std::uint64_t(s.pointerToRawData) + s.sizeOfRawData);
+            if (s.HasRawData()) end = std::max(end, std::uint64_t(s.pointerToRawData) + s.sizeOfRawData);
         return end;
     }
 
@@ -155,10 +155,18 @@ private:
         if (resources.rva == 0) return PeLayoutRefused;
         int index = -1;
         for (std::size_t i = 0; i < sections.size(); ++i)
-            if (sections[i].virtualAddress == resources.rva && sections[i].sizeOfRawData != 0) index = int(i);
+            if (sections[i].virtualAddress == resources.rva && sections[i].HasRawData()) index = int(i);
         if (index < 0) return PeLayoutRefused;
         const PeSection old = sections[std::size_t(index)];
         const std::uint64_t spanEnd = std::uint64_t(old.virtualAddress) + std::max(old.MappedSize(), old.sizeOfRawData);
+        const std::uint64_t rawStart = old.pointerToRawData, rawEnd = rawStart + old.sizeOfRawData;
+        if (rawStart < std::max<std::uint64_t>(headers.size(), image.SizeOfHeaders())) return PeLayoutRefused;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const PeSection& s = sections[i];
+            if (int(i) == index || !s.HasRawData()) continue;
+            if (s.pointerToRawData < rawEnd && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > rawStart)
+                return PeLayoutRefused;   // raw data shared with another section
+        }
 
         // Nothing else may live in the section we are about to replace.
         for (std::size_t i = 0; i < directories.size(); ++i) {
@@ -208,7 +216,7 @@ private:
         const std::uint64_t tableEnd = headers.size();
         if (tableEnd + SectionHeaderSize > image.SizeOfHeaders()) return PeLayoutRefused;
         for (const PeSection& s : image.Sections())
-            if (s.sizeOfRawData != 0 && tableEnd + SectionHeaderSize > s.pointerToRawData) return PeLayoutRefused;
+            if (s.HasRawData() && tableEnd + SectionHeaderSize > s.pointerToRawData) return PeLayoutRefused;
         std::uint8_t room[SectionHeaderSize];
         if (!file.ReadAt(tableEnd, room, sizeof room)) return PeLayoutRefused;
         if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; })) return PeLayoutRefused;
@@ -265,7 +273,7 @@ private:
         for (std::size_t i = 0; i < sections.size(); ++i) {
             PeSection& s = sections[i];
             // Nothing is ever cut before the sections' raw data, so the replaced one keeps its start.
-            if (int(i) != replaced && s.sizeOfRawData != 0 && !Map32(s.pointerToRawData, s.pointerToRawData))
+            if (int(i) != replaced && s.HasRawData() && !Map32(s.pointerToRawData, s.pointerToRawData))
                 return PeLayoutRefused;
             if (s.pointerToRelocations != 0 && !Map32(s.pointerToRelocations, s.pointerToRelocations))
                 return PeLayoutRefused;

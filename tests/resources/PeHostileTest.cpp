@@ -68,6 +68,8 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
              Put32(f.bytes, SectionTable + 40 + 8, 0xFFFFFF00);
          },
          PeBadHeaders},
+        {"resources in a section without raw pointer", [](Fixture& f) { Put32(f.bytes, SectionTable + 40 + 20, 0); },
+         PeBadResources},
         {"file alignment 0", [](Fixture& f) { Put32(f.bytes, Optional + 36, 0); }, PeBadHeaders},
         {"too many data directories", [](Fixture& f) { Put32(f.bytes, Optional + 108, 1000); }, PeBadHeaders},
         {"directory outside the section",
