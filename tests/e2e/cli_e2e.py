@@ -84,6 +84,12 @@ class Host:
         return subprocess.Popen(self.command(program, arguments), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True)
 
+    def check_path_mapping(self, unix_path):
+        if self.windows:
+            out = subprocess.run([self.options.wine_run, self.options.prefix, "winepath", "-w", unix_path],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
+            equal(self.path(unix_path), out.stdout.strip(), "the Windows form of a path")
+
     def unix_path(self, program_path):
         """A path the program printed, as this script opens it."""
         if not self.windows:
@@ -125,8 +131,10 @@ class Workspace:
             return self.file(relative, source.read())
 
     def run(self, *arguments, wrap=()):
-        result = self.host.run(self.program, arguments, wrap=wrap, cwd=self.root, env={"TMPDIR": self.temp})
-        return result
+        # Not under wine: there TMPDIR would also move the wine server's socket, and so split the
+        # runs of one case over separate servers that do not see each other's instance marker.
+        env = {} if self.host.windows else {"TMPDIR": self.temp}
+        return self.host.run(self.program, arguments, wrap=wrap, cwd=self.root, env=env)
 
     def log(self):
         path = os.path.join(self.bin, *LOG)
@@ -288,6 +296,56 @@ def case_all_switches(ws):
     expect_run(ws, result, 0, success(ws.host.path(out), "setup.exe"))
     expect_installer(ws, os.path.join(out, "setup.exe"), package, all_languages("Demo Suite"), "2.10.0.65535")
     expect_settings(ws, ws.host.path(package), ws.host.path(out), "setup.exe", "Demo Suite", "2.10.0.65535")
+
+
+def icon_images(path):
+    """(width, height, bit count) -> image bytes of an .ico file."""
+    with open(path, "rb") as source:
+        data = source.read()
+    _, kind, count = struct.unpack_from("<HHH", data, 0)
+    check(kind == 1, f"{path} is not an icon file")
+    images = {}
+    for index in range(count):
+        width, height, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
+        images[(width or 256, height or 256, bits)] = data[offset:offset + size]
+    return images
+
+
+def case_icon(ws):
+    """-Icon: every image of the installer's icon group is the matching image of the file."""
+    package = ws.package()
+    out = ws.folder("out")
+    icon = ws.file("art/app.ico", open(os.path.join(ws.host.options.icons, "packwright.ico"), "rb").read())
+    result = ws.run("-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
+    expect_run(ws, result, 0, success(ws.host.path(out), "demo.exe"))
+    installer = expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages("demo"), "1.0.0.0")
+    wanted = icon_images(icon)
+    group = installer.icon_group(100)
+    check(group, "no icon group 100")
+    for entry in group:
+        key = (entry["width"], entry["height"], entry["bitCount"])
+        check(key in wanted, f"the icon file has no image {key}")
+        equal(installer.icon_image(entry["id"]), wanted[key], f"icon image {key}")
+    expect_settings(ws, ws.host.path(package), ws.host.path(out), "demo.exe", "demo", "1.0.0.0",
+                    icon=ws.host.path(icon))
+
+
+def case_icon_sizes_missing(ws):
+    """An icon without one of the needed sizes: error 616; with -Force a warning and the template's icon."""
+    package = ws.package()
+    out = ws.folder("out")
+    icon = ws.file("art/small.ico", open(os.path.join(ws.host.options.icons, "test-no48x24.ico"), "rb").read())
+    message = (f'Failed to embed the icon into the installer. The icon file "{ws.host.path(icon)}" does not contain '
+               'all of the required icon sizes. For the full requirements please check the Packwright Tool Guide.')
+    arguments = ["-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon)]
+    expect_run(ws, ws.run(*arguments), 1, message)
+    equal(os.listdir(out), [], "target folder after the refused build")
+
+    expect_run(ws, ws.run(*arguments, "-Force"), 2, warning(message), success(ws.host.path(out), "demo.exe"))
+    installer = expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages("demo"), "1.0.0.0")
+    template = Installer(ws, os.path.join(ws.bin, TEMPLATE))
+    for entry in template.icon_group(100):
+        equal(installer.icon_image(entry["id"]), template.icon_image(entry["id"]), f"icon image {entry['id']}")
 
 
 def case_force_warnings(ws):
@@ -478,6 +536,8 @@ def case_second_command_line_run(ws):
         result = ws.run("-File", ws.host.path(package))
         equal(result.returncode, 1, "exit code of the second run")
         equal(ws.log(), log_bytes("first run"), "the first run's log")
+        if not ws.host.windows:  # the lost 617 still reaches the terminal
+            equal(result.stderr.decode("utf-8"), "Another Packwright is already running.\n", "standard error")
     finally:
         release(holder)
     equal(ws.log(), log_bytes("first run"), "the first run's log after it closed")
@@ -510,6 +570,7 @@ def main():
     parser.add_argument("--inspect", required=True)
     parser.add_argument("--helper", required=True)
     parser.add_argument("--package", required=True)
+    parser.add_argument("--icons", required=True, help="the build's folder of drawn icons")
     parser.add_argument("--wine-run")
     parser.add_argument("--prefix")
     parser.add_argument("--isolated", action="store_true", help=argparse.SUPPRESS)
@@ -521,6 +582,10 @@ def main():
         # runs on this machine from seeing ours, and ours from seeing theirs.
         os.execvp("unshare", ["unshare", "-n", "--", sys.executable] + sys.argv + ["--isolated"])
 
+    for name in ("bin", "inspect", "helper", "package", "icons", "wine_run", "prefix"):
+        value = getattr(options, name)
+        if value and (os.sep in value or os.path.exists(value)):
+            setattr(options, name, os.path.abspath(value))
     host = Host(options)
     names = options.cases or sorted(CASES)
     failed = []
@@ -530,6 +595,7 @@ def main():
             return 2
         root = tempfile.mkdtemp(prefix=f"pw-e2e-{name}-")
         try:
+            host.check_path_mapping(root)
             CASES[name](Workspace(host, root))
             print(f"ok   {name}")
         except Exception as error:  # report every case, then fail
