@@ -205,7 +205,7 @@ TEST_F(QtDialogTest, EnterGeneratesAndARefusalKeepsTheDialogAsTyped)
     EXPECT_EQ(watcher->boxes[1].icon, QMessageBox::Information);
     EXPECT_EQ(watcher->boxes[1].parent, nullptr);
     EXPECT_EQ(watcher->boxes[1].text,
-              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"\\Notes.exe\"."));
+              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"/Notes.exe\"."));
 }
 
 TEST_F(QtDialogTest, EscapeCancelAndTheCloseBoxEndWithoutGenerating)
@@ -311,7 +311,7 @@ TEST_F(QtDialogTest, AcceptedInputsAreSavedAndBuiltAfterTheDialogCloses)
     ASSERT_EQ(watcher->boxes.size(), 1u);
     EXPECT_EQ(watcher->boxes[0].title, "Packwright");
     EXPECT_EQ(watcher->boxes[0].text,
-              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"\\NotesSetup.exe\"."));
+              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"/NotesSetup.exe\"."));
     std::ifstream built(folder / "out" / "NotesSetup.exe", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(built), {}};
     EXPECT_NE(bytes.find(marker), std::string::npos);
