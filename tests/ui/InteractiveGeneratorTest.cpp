@@ -231,7 +231,7 @@ TEST_F(InteractiveGeneratorTest, CorrectedEntriesAreAcceptedOnTheNextGenerate)
     // The success box comes after the dialog has closed, with the plain title.
     generator.ReportSuccess();
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, u"Successfully generated \"" + U(folder / "out") + u"\\Notes.exe\".");
+    EXPECT_EQ(ui.boxes[1].text, u"Successfully generated \"" + U(folder / "out") + platform::PathSeparator + u"Notes.exe\".");
     EXPECT_EQ(ui.boxes[1].caption, u"Packwright");
     EXPECT_EQ(ui.boxes[1].style, BoxIconInformation);
     EXPECT_FALSE(ui.boxes[1].dialogOpen);
