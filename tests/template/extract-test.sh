@@ -59,9 +59,7 @@ fi
 # it must run inside the mount namespace too: a prefix of its own (links into the real one)
 # makes wine start a new server there.
 view=$work/prefix-view
-mkdir -p "$view"
-ln -s "$prefix/drive_c" "$view/drive_c"
-cp -a "$prefix/dosdevices" "$prefix"/*.reg "$prefix/.update-timestamp" "$prefix/.ready" "$view/" 2>/dev/null
+sh "$(dirname "$wine_run")/wine-prefix-view.sh" "$wine_run" "$prefix" "$view"
 if unshare -m sh -c "mount --bind '$work/ro' '$work/ro' && mount -o remount,ro,bind '$work/ro' &&
     { '$wine_run' '$view' '$template' /extract '$(winpath "$work/ro")' >/dev/null 2>&1; echo \$? > '$work/ro-code'; } &&
     WINEPREFIX='$view' wineserver -k" 2>/dev/null && [ -f "$work/ro-code" ]; then

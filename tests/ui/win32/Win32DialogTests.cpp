@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -107,6 +108,28 @@ SeenBox AnswerBox(DWORD thread, DWORD process = 0)
     return seen;
 }
 
+// The tool-tip control of the thread (a hidden top-level window).
+HWND FindToolTip(DWORD thread)
+{
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND w, LPARAM found) -> BOOL {
+            if (ClassName(w) != TOOLTIPS_CLASSW) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    return tips;
+}
+
+// Answers a chooser with OK or Cancel and waits until it has gone.
+void CloseChooser(HWND chooser, int button)
+{
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    for (int i = 0; i < 200 && IsWindow(chooser); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void Press(HWND dialogWindow, int id)
 {
     PostMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -205,15 +228,7 @@ TEST_F(Win32DialogTest, OpensWithTextsTipsAndFocusOnThePackage)
         EXPECT_TRUE(GetWindowLongW(d, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
         // One tool per edit, whole-window tools, in the order the dialog added them.
-        HWND tips = nullptr;
-        EnumThreadWindows(
-            uiThread,
-            [](HWND w, LPARAM found) -> BOOL {
-                if (ClassName(w) != TOOLTIPS_CLASSW) return TRUE;
-                *reinterpret_cast<HWND*>(found) = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&tips));
+        const HWND tips = FindToolTip(uiThread);
         ASSERT_NE(tips, nullptr);
         EXPECT_EQ(GetWindow(tips, GW_OWNER), d);
         ASSERT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), LRESULT(std::size(ToolTips)));
@@ -294,6 +309,83 @@ TEST_F(Win32DialogTest, EscapeCancelAndTheCloseBoxEndWithoutGenerating)
         }), 0);
         caseGenerator.Close();
     }
+}
+
+TEST_F(Win32DialogTest, HoveringAnEditShowsItsTipAndButtonsShowNone)
+{
+    const DWORD uiThread = GetCurrentThreadId();
+    RunDialog(generator, [&](HWND d) {
+        const HWND tips = FindToolTip(uiThread);
+        ASSERT_NE(tips, nullptr);
+        // The pointer rests on a control: the loop relays the moves to the tip control.
+        const auto hover = [&](int id) {
+            RECT box;
+            GetWindowRect(GetDlgItem(d, id), &box);
+            const POINT centre = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+            SetCursorPos(centre.x, centre.y);
+            POINT local = centre;
+            ScreenToClient(GetDlgItem(d, id), &local);
+            // One move: every further one would start the tip's delay again.
+            PostMessageW(GetDlgItem(d, id), WM_MOUSEMOVE, 0, MAKELPARAM(local.x, local.y));
+            for (int i = 0; i < 100; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                TOOLINFOW tool = {};
+                tool.cbSize = TTTOOLINFOW_V2_SIZE;
+                if (IsWindowVisible(tips) && SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+                    return reinterpret_cast<HWND>(tool.uId);
+            }
+            return HWND(nullptr);
+        };
+        for (const ControlText& tip : ToolTips) EXPECT_EQ(hover(tip.control), GetDlgItem(d, tip.control)) << tip.control;
+        for (int id : {int(PackageBrowse), int(TargetBrowse), int(IconBrowse), int(GenerateButton)})
+            EXPECT_EQ(hover(id), nullptr) << id;
+        Press(d, CancelButton);
+    });
+}
+
+TEST_F(Win32DialogTest, BrowseForThePackageUsesTheQpkFilterAndExtension)
+{
+    const DWORD uiThread = GetCurrentThreadId();
+    RunDialog(generator, [&](HWND d) {
+        const auto chooser = [&] {
+            return WaitForWindow(uiThread, [d](HWND w) { return ClassName(w) == L"#32770" && w != d; });
+        };
+        SetText(d, PackageEdit, L"typed.qpk");
+        Press(d, PackageBrowse);
+        HWND open = chooser();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(GetWindow(open, GW_OWNER), d);
+        EXPECT_EQ(WindowText(GetDlgItem(open, cmb1)), L"qpk Files (*.qpk)");
+        HWND name = GetDlgItem(open, cmb13) ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(WindowText(name), L"");  // no initial file name
+        // Typed without extension: the default extension completes it.
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((folder / "Notes").wstring().c_str()));
+        CloseChooser(open, IDOK);
+        Settle(d);
+        EXPECT_EQ(WindowText(GetDlgItem(d, PackageEdit)), package.wstring());
+
+        // Cancelled: the field stays.
+        SetText(d, IconEdit, L"typed.ico");
+        Press(d, IconBrowse);
+        open = chooser();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(WindowText(GetDlgItem(open, cmb1)), L"Icon Files (*.ico)");
+        CloseChooser(open, IDCANCEL);
+        Settle(d);
+        EXPECT_EQ(WindowText(GetDlgItem(d, IconEdit)), L"typed.ico");
+
+        // The folder browser, owned by the dialog; cancelled.
+        SetText(d, TargetEdit, L"typed folder");
+        Press(d, TargetBrowse);
+        open = chooser();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(GetWindow(open, GW_OWNER), d);
+        CloseChooser(open, IDCANCEL);
+        Settle(d);
+        EXPECT_EQ(WindowText(GetDlgItem(d, TargetEdit)), L"typed folder");
+        Press(d, CancelButton);
+    });
 }
 
 // A path of the build host as wine shows it.

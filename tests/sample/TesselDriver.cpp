@@ -1,0 +1,290 @@
+// Drives the sample program Tessel from outside, as a user would, and checks what it shows.
+//   TesselDriver run TESSEL.EXE      the whole scenario, three times (ended by OK, Escape and the
+//                                    close command); exit code 0 when every check passed
+//   TesselDriver start TESSEL.EXE    starts Tessel and returns once its main dialog is up
+//   TesselDriver about | close-about | ok
+//                                    single steps on the running Tessel ("ok" gives its exit code)
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr UINT CommandAbout = 0x0010;
+int failures = 0;
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::printf("FAIL: %s\n", what);
+        ++failures;
+    }
+}
+
+struct Search {
+    const wchar_t* title;
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<Search*>(data);
+    wchar_t title[128] = L"", className[64] = L"";
+    GetWindowTextW(window, title, 128);
+    GetClassNameW(window, className, 64);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (wcscmp(title, search->title) == 0 && wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
+        (search->process == 0 || process == search->process)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindDialog(const wchar_t* title, DWORD process)
+{
+    Search search{title, process, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForDialog(const wchar_t* title, DWORD process, DWORD milliseconds = 20000)
+{
+    for (DWORD waited = 0; waited < milliseconds; waited += 50) {
+        if (HWND window = FindDialog(title, process)) return window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+bool WaitUntilGone(const wchar_t* title, DWORD process)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (!FindDialog(title, process)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+std::wstring ChildTexts(HWND dialog)
+{
+    std::wstring texts;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[128] = L"";
+        GetWindowTextW(child, text, 128);
+        texts += text;
+        texts += L"|";
+    }
+    return texts;
+}
+
+HICON IconOfIconControl(HWND dialog)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    }
+    return nullptr;
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+void CheckMainDialog(HWND main)
+{
+    const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE), exStyle = GetWindowLongPtrW(main, GWL_EXSTYLE);
+    Check((style & (WS_CAPTION | WS_SYSMENU)) == (WS_CAPTION | WS_SYSMENU), "main dialog has a caption and system menu");
+    Check((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0, "main dialog is fixed, without size boxes");
+    Check((exStyle & WS_EX_APPWINDOW) != 0, "main dialog has its own task button");
+    HWND ok = GetDlgItem(main, IDOK);
+    wchar_t text[32] = L"";
+    GetWindowTextW(ok, text, 32);
+    Check(ok && wcscmp(text, L"OK") == 0, "main dialog has the button OK, id 1");
+    Check((GetWindowLongPtrW(ok, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON, "OK is the default button");
+    // The window's icon is checked by the test script on the X side: wine answers WM_GETICON and
+    // WM_QUERYDRAGICON from another process with 0.
+}
+
+// The About box is up, modal over the main dialog, with its texts and the application icon.
+void CheckAboutBox(HWND about, HWND main, const char* how)
+{
+    std::printf("About box through %s\n", how);
+    Check(about != nullptr, "About box appeared");
+    if (!about) return;
+    Check(GetWindow(about, GW_OWNER) == main, "About box is owned by the main dialog");
+    Check(!IsWindowEnabled(main), "main dialog is disabled while the About box is up");
+    Check(ChildTexts(about).find(L"|Tessel Version 1.0|") != std::wstring::npos, "About box names Tessel Version 1.0");
+    Check(IconOfIconControl(about) != nullptr, "About box shows the application icon");
+}
+
+void CloseAbout(HWND about, HWND main, DWORD process)
+{
+    PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(about, IDOK)));
+    Check(WaitUntilGone(L"About Tessel", process), "About box closed by its OK");
+    Sleep(100);
+    Check(IsWindowEnabled(main) != FALSE, "main dialog enabled again after the About box");
+}
+
+// Opens the system menu from the keyboard and picks its last item.
+void ChooseLastSystemMenuItem(HWND main)
+{
+    PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+    Sleep(500);
+    PostMessageW(main, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(main, WM_KEYUP, VK_UP, 0);
+    Sleep(200);
+    PostMessageW(main, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(main, WM_KEYUP, VK_RETURN, 0);
+}
+
+enum class Ending { OkButton, EscapeKey, CloseCommand };
+
+void RunOnce(const std::wstring& program, Ending ending)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        Check(false, "Tessel started");
+        return;
+    }
+    const DWORD process = info.dwProcessId;
+    HWND main = WaitForDialog(L"Vexa Test App", process);
+    Check(main != nullptr, "main dialog Vexa Test App appeared");
+    if (main) {
+        CheckMainDialog(main);
+        if (ending == Ending::OkButton) {
+            ChooseLastSystemMenuItem(main);
+            HWND about = WaitForDialog(L"About Tessel", process, 5000);
+            CheckAboutBox(about, main, "the system menu's last item");
+            if (about) CloseAbout(about, main, process);
+        }
+        // The low four bits of a system command are the system's; only the rest names the command.
+        PostMessageW(main, WM_SYSCOMMAND, CommandAbout | 0x0003, 0);
+        HWND about = WaitForDialog(L"About Tessel", process, 5000);
+        CheckAboutBox(about, main, "WM_SYSCOMMAND 0x0013");
+        if (about) CloseAbout(about, main, process);
+        PostMessageW(main, WM_SYSCOMMAND, 0x0020, 0);
+        Sleep(500);
+        Check(FindDialog(L"About Tessel", process) == nullptr, "another command opens no About box");
+        if (ending == Ending::OkButton) {
+            // Minimised and restored through the system commands; painting the icon must not break it.
+            PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            Check(WaitFor([&] { return IsIconic(main) != FALSE; }), "main dialog minimised");
+            PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+            Check(WaitFor([&] { return IsIconic(main) == FALSE; }), "main dialog restored");
+        }
+
+        switch (ending) {
+        case Ending::OkButton:
+            Send(GetDlgItem(main, IDOK), BM_CLICK, 0, 0);
+            break;
+        case Ending::EscapeKey:
+            PostMessageW(GetDlgItem(main, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+            break;
+        case Ending::CloseCommand:
+            PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+    }
+    const bool ended = WaitForSingleObject(info.hProcess, 10000) == WAIT_OBJECT_0;
+    Check(ended, "Tessel ended");
+    if (!ended) TerminateProcess(info.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(info.hProcess, &code);
+    Check(code == 0, "exit code 0");
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+int RunScenario(const std::wstring& program)
+{
+    const struct {
+        Ending ending;
+        const char* name;
+    } endings[] = {{Ending::OkButton, "OK"}, {Ending::EscapeKey, "Escape"}, {Ending::CloseCommand, "close command"}};
+    for (const auto& e : endings) {
+        std::printf("-- ended by %s\n", e.name);
+        RunOnce(program, e.ending);
+    }
+    // Nothing is stored: no profile key of any kind.
+    HKEY key = nullptr;
+    const bool stored = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Local AppWizard-Generated Applications", 0,
+                                      KEY_READ, &key) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
+    Check(!stored, "no registry key written");
+    std::printf(failures == 0 ? "Tessel: all checks passed\n" : "Tessel: %d checks failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
+
+// Starts Tessel and leaves it running once its main dialog is up.
+int Start(const std::wstring& program)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return 1;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return WaitForDialog(L"Vexa Test App", info.dwProcessId) ? 0 : 1;
+}
+
+// Single steps on a running Tessel; each waits until its effect is visible. "ok" returns
+// Tessel's exit code.
+int Step(const std::wstring& step)
+{
+    HWND main = WaitForDialog(L"Vexa Test App", 0);
+    if (!main) return 1;
+    if (step == L"about") {
+        PostMessageW(main, WM_SYSCOMMAND, CommandAbout, 0);
+        return WaitForDialog(L"About Tessel", 0, 5000) ? 0 : 1;
+    }
+    if (step == L"close-about") {
+        HWND about = FindDialog(L"About Tessel", 0);
+        if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
+        return WaitUntilGone(L"About Tessel", 0) ? 0 : 1;
+    }
+    if (step == L"ok") {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(main, &processId);
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        if (!process) return 1;
+        PostMessageW(main, WM_COMMAND, IDOK, 0);
+        DWORD code = 99;
+        if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) code = 98;
+        CloseHandle(process);
+        return static_cast<int>(code);
+    }
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 3 && std::wstring(argv[1]) == L"run") return RunScenario(argv[2]);
+    if (argc == 3 && std::wstring(argv[1]) == L"start") return Start(argv[2]);
+    if (argc == 2) return Step(argv[1]);
+    std::fprintf(stderr, "usage: TesselDriver run TESSEL.EXE | start TESSEL.EXE | about | close-about | ok\n");
+    return 2;
+}
