@@ -163,7 +163,8 @@ def expect_run(ws, result, code, *entries):
 
 
 def success(folder, name):
-    return f'Successfully generated "{folder}\\{name}".'
+    separator = "/" if folder.startswith("/") else "\\"  # the host's own way of joining paths
+    return f'Successfully generated "{folder}{separator}{name}".'
 
 
 # ---------------------------------------------------------------------------------------------

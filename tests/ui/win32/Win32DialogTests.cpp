@@ -17,6 +17,7 @@
 
 #include "app/Texts.h"
 #include "platform/Utf.h"
+#include "resources/ResourceImage.h"
 #include "support/ScratchFolder.h"
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
@@ -537,13 +538,21 @@ private:
 
 TEST(DialogTemplate, ProgramCarriesTheDesignedTemplate)
 {
+    // Read with our own PE reader, and the loader's view must be the same bytes.
     const std::wstring program = HostPath(PACKWRIGHT_EXE).wstring();
+    ResourceImage resources;
+    ASSERT_EQ(resources.Load(FromWide(program)), 0) << "cannot read " << PACKWRIGHT_EXE;
+    const ResourceData* entry = resources.Find(ResourceKey::Id(5), ResourceKey::Id(TemplateId));  // RT_DIALOG
+    ASSERT_NE(entry, nullptr);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(resources.ReadBytes(*entry, bytes));
     const HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(image, nullptr) << "cannot read " << PACKWRIGHT_EXE;
+    ASSERT_NE(image, nullptr);
     const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(TemplateId), RT_DIALOG);
     ASSERT_NE(found, nullptr);
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(image, found)));
-    DialogTemplateReader read(bytes, SizeofResource(image, found));
+    const auto* loaded = static_cast<const std::uint8_t*>(LockResource(LoadResource(image, found)));
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(loaded, loaded + SizeofResource(image, found)));
+    DialogTemplateReader read(bytes.data(), bytes.size());
 
     EXPECT_EQ(read.U16(), 1);       // DLGTEMPLATEEX version
     EXPECT_EQ(read.U16(), 0xFFFF);  // and signature
