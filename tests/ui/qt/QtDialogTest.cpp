@@ -164,6 +164,14 @@ TEST_F(QtDialogTest, ShowsTheRowsTextsAndTipsWithFocusOnThePackage)
                 EXPECT_EQ(at ? at->objectName() : QString(), QStringLiteral("control%1").arg(TabOrder[i]));
             }
 
+            // The picture for the documentation, with entries a user might make.
+            const std::pair<int, const char*> sample[] = {
+                {PackageEdit, "/home/ada/packages/Notes.qpk"}, {TargetEdit, "/home/ada/installers"},
+                {FileNameEdit, "NotesSetup.exe"}, {DisplayNameEdit, "Notes"}, {VersionEdit, "1.2.0.0"},
+                {IconEdit, "/home/ada/packages/notes.ico"},
+            };
+            for (const auto& [id, text] : sample) Edit(d, id)->setText(text);
+            Edit(d, PackageEdit)->setCursorPosition(0);
             const QString shots = QStringLiteral(TEST_BINARY_DIR "/screenshots");
             QDir().mkpath(shots);
             EXPECT_TRUE(d.grab().save(shots + "/dialog-linux.png"));

@@ -249,6 +249,13 @@ TEST_F(Win32DialogTest, OpensWithTextsTipsAndFocusOnThePackage)
         EXPECT_EQ(SendMessageW(d, WM_GETICON, ICON_SMALL, 0), icon);
         EXPECT_EQ(SendMessageW(d, WM_QUERYDRAGICON, 0, 0), icon);
 
+        // The picture for the documentation, with entries a user might make.
+        const std::pair<int, const wchar_t*> sample[] = {
+            {PackageEdit, L"C:\\Packages\\Notes.qpk"}, {TargetEdit, L"C:\\Installers"},
+            {FileNameEdit, L"NotesSetup.exe"}, {DisplayNameEdit, L"Notes"}, {VersionEdit, L"1.2.0.0"},
+            {IconEdit, L"C:\\Packages\\notes.ico"},
+        };
+        for (const auto& [id, text] : sample) SetText(d, id, text);
         Settle(d);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the frame paint
         SaveScreenshot(d, fs::path(TEST_BINARY_DIR) / "screenshots" / "dialog-windows.bmp");
