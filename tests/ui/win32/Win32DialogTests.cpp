@@ -373,10 +373,11 @@ TEST_F(Win32DialogTest, MinimisedDialogPaintsItsIcon)
                             for (int i = 0; i < 200 && !IsIconic(d); ++i)
                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                             ASSERT_TRUE(IsIconic(d));
-                            RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                            Settle(d);
-                            // The paint of the minimised dialog erases with WM_ICONERASEBKGND, then draws the icon.
-                            EXPECT_GT(iconBackgrounds.load(), 0);
+                            // Whether wine repaints a minimised window on its own varies; ask for the paint.
+                            // Minimised, it erases with WM_ICONERASEBKGND and draws the icon.
+                            const int before = iconBackgrounds;
+                            SendMessageW(d, WM_PAINT, 0, 0);
+                            EXPECT_GT(iconBackgrounds.load(), before);
                             Press(d, CancelButton);
                         }),
               0);
