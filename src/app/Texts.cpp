@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/Platform.h"
+
 namespace {
 
 const std::map<int, std::u16string>& Table()
@@ -36,7 +38,8 @@ const std::map<int, std::u16string>& Table()
         {525, u"\\/:*?\"<>|"},
 
         {601, u"Failed to generate the .exe."},
-        {602, u"Successfully generated \"%s\\%s\"."},
+        // Folder and file are joined the way the host writes paths.
+        {602, std::u16string(u"Successfully generated \"%s") + platform::PathSeparator + u"%s\"."},
         {603, u"You must enter a valid QPK file."},
         {605, u"QPK file \"%s\" does not exist."},
         {606, u"You must enter a valid icon file."},

@@ -6,57 +6,14 @@
 #include <string>
 
 #include "resources/ByteReader.h"
+#include "resources/VersionNodes.h"
 #include "resources/StampResult.h"
 
 namespace {
 
-constexpr std::size_t NodeHeaderBytes = 6;
 constexpr std::size_t FixedInfoBytes = 52;
 constexpr std::size_t MaxVersionText = 259;
 
-constexpr std::size_t Align4(std::size_t value) { return (value + 3) & ~std::size_t{3}; }
-
-
-// One node's header and key, read only from bytes that lie inside the node.
-struct Node {
-    std::size_t offset = 0;
-    std::uint16_t length = 0;
-    std::uint16_t valueLength = 0;
-    std::u16string key;
-    std::size_t End() const { return offset + length; }
-    // Where the value (or, for the blocks, the first child) starts.
-    std::size_t AfterKey() const { return offset + Align4(NodeHeaderBytes + 2 * (key.size() + 1)); }
-};
-
-// The node at `offset`, which must end at or before `limit`.
-std::optional<Node> ReadNode(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t limit)
-{
-    if (limit > bytes.size() || offset > limit || limit - offset < NodeHeaderBytes) return std::nullopt;
-    Node node;
-    node.offset = offset;
-    node.length = LoadU16(bytes.data() + offset);
-    node.valueLength = LoadU16(bytes.data() + offset + 2);
-    if (node.length < NodeHeaderBytes || node.length > limit - offset) return std::nullopt;
-    for (std::size_t at = offset + NodeHeaderBytes;; at += 2) {
-        if (at + 2 > node.End()) return std::nullopt;
-        const char16_t unit = static_cast<char16_t>(LoadU16(bytes.data() + at));
-        if (unit == 0) break;
-        node.key.push_back(unit);
-    }
-    return node;
-}
-
-// The child of `parent` whose key is `key`, walking siblings by their rounded lengths.
-std::optional<Node> FindChild(std::span<const std::uint8_t> bytes, const Node& parent, std::u16string_view key)
-{
-    for (std::size_t at = parent.AfterKey(); at < parent.End();) {
-        const std::optional<Node> child = ReadNode(bytes, at, parent.End());
-        if (!child) return std::nullopt;
-        if (child->key == key) return child;
-        at += Align4(child->length);
-    }
-    return std::nullopt;
-}
 
 // The text node as the stamper writes it; its length counts two bytes more than its content when
 // the key's length with terminator is odd, which readers accept.
@@ -65,12 +22,12 @@ std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_
     const std::size_t k = key.size() + 1;
     const std::size_t v = value.size() + 1;
     const std::size_t length = 8 + 2 * (k + v);
-    const std::size_t valueOffset = Align4(NodeHeaderBytes + 2 * k);
-    std::vector<std::uint8_t> node(Align4(length), 0);
+    const std::size_t valueOffset = VersionAlign4(VersionNodeHeaderBytes + 2 * k);
+    std::vector<std::uint8_t> node(VersionAlign4(length), 0);
     StoreU16(node.data(), static_cast<std::uint16_t>(length));
     StoreU16(node.data() + 2, static_cast<std::uint16_t>(v));
     StoreU16(node.data() + 4, 1);
-    for (std::size_t i = 0; i < key.size(); ++i) StoreU16(node.data() + NodeHeaderBytes + 2 * i, key[i]);
+    for (std::size_t i = 0; i < key.size(); ++i) StoreU16(node.data() + VersionNodeHeaderBytes + 2 * i, key[i]);
     for (std::size_t i = 0; i < value.size(); ++i) StoreU16(node.data() + valueOffset + 2 * i, value[i]);
     return node;
 }
@@ -78,7 +35,7 @@ std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_
 bool AddToLength(std::vector<std::uint8_t>& bytes, std::size_t nodeOffset, long delta)
 {
     const long length = LoadU16(bytes.data() + nodeOffset) + delta;
-    if (length < static_cast<long>(NodeHeaderBytes) || length > 0xFFFF) return false;
+    if (length < static_cast<long>(VersionNodeHeaderBytes) || length > 0xFFFF) return false;
     StoreU16(bytes.data() + nodeOffset, static_cast<std::uint16_t>(length));
     return true;
 }
@@ -111,22 +68,22 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
 {
     result.clear();
     if (resource.size() > 0xFFFF) return StampResourceMissing;
-    const std::optional<Node> root = ReadNode(resource, 0, resource.size());
+    const std::optional<VersionNodeHeader> root = ReadVersionNode(resource, 0, resource.size());
     if (!root || root->key != u"VS_VERSION_INFO") return StampResourceMissing;
     // The first child is taken as the StringFileInfo block whatever its key.
-    const std::optional<Node> stringInfo =
-        ReadNode(resource, Align4(root->AfterKey() + root->valueLength), root->End());
+    const std::optional<VersionNodeHeader> stringInfo =
+        ReadVersionNode(resource, VersionAlign4(root->AfterKey() + root->valueLength), root->End());
     if (!stringInfo) return StampResourceMissing;
-    const std::optional<Node> table = FindChild(resource, *stringInfo, StampedStringTableKey);
+    const std::optional<VersionNodeHeader> table = FindVersionChild(resource, *stringInfo, StampedStringTableKey);
     if (!table) return StampResourceMissing;
-    const std::optional<Node> old = FindChild(resource, *table, key);
+    const std::optional<VersionNodeHeader> old = FindVersionChild(resource, *table, key);
     if (!old) return StampResourceMissing;
 
     const std::vector<std::uint8_t> node = BuildTextNode(key, value);
     if (node.size() > 0xFFFF) return StampUpdateFailed;
-    const long delta = static_cast<long>(node.size()) - static_cast<long>(Align4(old->length));
+    const long delta = static_cast<long>(node.size()) - static_cast<long>(VersionAlign4(old->length));
     // Bytes after the old node's padding; none when it ended the resource unpadded.
-    const std::size_t tail = std::min(old->offset + Align4(old->length), resource.size());
+    const std::size_t tail = std::min(old->offset + VersionAlign4(old->length), resource.size());
     const std::size_t newSize = old->offset + node.size() + (resource.size() - tail);
     if (newSize > 0xFFFF) return StampUpdateFailed;
 
@@ -172,7 +129,7 @@ bool ParseFixedVersion(std::u16string_view text, std::uint32_t& ms, std::uint32_
 
 bool WriteFixedVersion(std::span<std::uint8_t> buffer, std::uint32_t ms, std::uint32_t ls)
 {
-    const std::optional<Node> root = ReadNode(buffer, 0, buffer.size());
+    const std::optional<VersionNodeHeader> root = ReadVersionNode(buffer, 0, buffer.size());
     if (!root || root->valueLength != FixedInfoBytes || root->AfterKey() + FixedInfoBytes > root->End()) return false;
     std::uint8_t* fixed = buffer.data() + root->AfterKey();
     StoreU32(fixed + 8, ms);    // dwFileVersionMS

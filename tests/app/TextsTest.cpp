@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Texts.h"
+#include "platform/Platform.h"
 
 TEST(Texts, LoadsByNumberAndMissingIdsAreEmpty)
 {
@@ -26,7 +27,8 @@ TEST(Texts, UsageTextIsSevenLinesJoinedByLineFeeds)
 
 TEST(Texts, FormattingInsertsArgumentsLiterally)
 {
-    EXPECT_EQ(FormatMessageId(602, {u"C:\\out", u"demo.exe"}), u"Successfully generated \"C:\\out\\demo.exe\".");
+    EXPECT_EQ(FormatMessageId(602, {u"out", u"demo.exe"}),
+              u"Successfully generated \"out" + std::u16string(1, platform::PathSeparator) + u"demo.exe\".");
     // An argument that looks like a format is inserted unchanged.
     EXPECT_EQ(FormatMessageId(619, {u"%s%n%d"}), u"Could not find file \"%s%n%d\".");
     EXPECT_EQ(FormatText(u"%s and %s", {u"one"}), u"one and ");

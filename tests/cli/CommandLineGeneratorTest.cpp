@@ -72,7 +72,7 @@ TEST_F(CommandLineGeneratorTest, ReportsBecomeLogEntries)
         u"dot-separated (i.e. 1.0.0.3).",
         u"",
         u"Warning: ",
-        u"Successfully generated \"C:\\out\\demo.exe\".",
+        u"Successfully generated \"C:\\out" + std::u16string(1, platform::PathSeparator) + u"demo.exe\".",
     });
     EXPECT_EQ(Log(), expected) << Readable(Log());
 }

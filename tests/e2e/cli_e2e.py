@@ -10,6 +10,7 @@ the Windows loader by the template's own /extract), and the settings file.
                [--wine-run SCRIPT --prefix DIR] CASE...
 """
 import argparse
+import hashlib
 import json
 import os
 import shutil
@@ -162,7 +163,8 @@ def expect_run(ws, result, code, *entries):
 
 
 def success(folder, name):
-    return f'Successfully generated "{folder}\\{name}".'
+    separator = "/" if folder.startswith("/") else "\\"  # the host's own way of joining paths
+    return f'Successfully generated "{folder}{separator}{name}".'
 
 
 # ---------------------------------------------------------------------------------------------
@@ -192,6 +194,16 @@ class Installer:
     def version(self):
         return self.data.get("version", {})
 
+    def icon_group(self, group_id):
+        for group in self.data.get("iconGroups", []):
+            if group.get("name") == group_id:
+                return group.get("entries", [])
+        return []
+
+    def package_digest(self):
+        package = self.data.get("package") or {}
+        return package.get("size"), package.get("sha256")
+
 
 def expect_installer(ws, path, package_path, display_names, version_text, package_name=None):
     check(os.path.isfile(path), f"no installer at {path}")
@@ -217,18 +229,16 @@ def extract_package(ws, path, installer):
     """BIN 300 as our reader gives it, and under wine as the installer itself writes it out."""
     entry = installer.resource("BIN", 300)
     check(entry is not None, "no BIN 300 resource")
-    ours = bytes.fromhex(entry.get("hex", "")) if "hex" in entry else None
+    check("hex" in entry, "pwinspect gave no bytes of BIN 300")
+    ours = bytes.fromhex(entry["hex"])
+    equal(installer.package_digest(), (len(ours), hashlib.sha256(ours).hexdigest()), "package size and digest")
     if ws.host.windows:
         out = tempfile.mkdtemp(dir=ws.root, prefix="extract-")
         result = ws.host.run(path, ["/extract", ws.host.path(out)])
         equal(result.returncode, 0, "exit code of /extract")
-        files = os.listdir(out)
-        equal(len(files), 1, "files written by /extract")
-        with open(os.path.join(out, files[0]), "rb") as source:
-            theirs = source.read()
-        if ours is not None:
-            equal(theirs, ours, "package as the Windows loader reads it vs. our reader")
-        return theirs
+        equal(os.listdir(out), [installer.string(516, 1033)], "files written by /extract")
+        with open(os.path.join(out, os.listdir(out)[0]), "rb") as source:
+            equal(source.read(), ours, "the package as the installer itself writes it out")
     return ours
 
 
@@ -310,6 +320,10 @@ def icon_images(path):
     return images
 
 
+def digest(data):
+    return {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+
+
 def case_icon(ws):
     """-Icon: every image of the installer's icon group is the matching image of the file."""
     package = ws.package()
@@ -322,9 +336,9 @@ def case_icon(ws):
     group = installer.icon_group(100)
     check(group, "no icon group 100")
     for entry in group:
-        key = (entry["width"], entry["height"], entry["bitCount"])
+        key = (entry["width"] or 256, entry["height"] or 256, entry["bitCount"])
         check(key in wanted, f"the icon file has no image {key}")
-        equal(installer.icon_image(entry["id"]), wanted[key], f"icon image {key}")
+        equal(entry["image"], digest(wanted[key]), f"icon image {key}")
     expect_settings(ws, ws.host.path(package), ws.host.path(out), "demo.exe", "demo", "1.0.0.0",
                     icon=ws.host.path(icon))
 
@@ -343,8 +357,8 @@ def case_icon_sizes_missing(ws):
     expect_run(ws, ws.run(*arguments, "-Force"), 2, warning(message), success(ws.host.path(out), "demo.exe"))
     installer = expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages("demo"), "1.0.0.0")
     template = Installer(ws, os.path.join(ws.bin, TEMPLATE))
-    for entry in template.icon_group(100):
-        equal(installer.icon_image(entry["id"]), template.icon_image(entry["id"]), f"icon image {entry['id']}")
+    check(template.icon_group(100), "the template has no icon group 100")
+    equal(installer.icon_group(100), template.icon_group(100), "icon group 100 and its images")
 
 
 def case_force_warnings(ws):

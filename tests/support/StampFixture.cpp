@@ -1,10 +1,15 @@
 // The stamping tests' target executable and ways to look into it.
 #include "support/StampFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/Platform.h"
+#include "platform/Utf.h"
+#include "resources/ResourceStamperSteps.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/ResourceBytes.h"
 
 namespace stampfixture {
 
@@ -59,6 +64,34 @@ bool Change(const std::u16string& file, const ResourceKey& type, const ResourceK
     const bool changed = bytes ? update.Update(type, name, language, std::move(*bytes))
                                : update.Delete(type, name, language);
     return update.End(!changed) && changed;
+}
+
+// A copy of the target stamped the way the build pipeline does it.
+std::u16string StampedLikeThePipeline(std::vector<std::uint8_t>& package)
+{
+    const std::u16string target = CopyOfTarget(u"pipeline");
+    const std::u16string folder = platform::RemoveFileSpec(target);
+    const std::u16string packagePath = platform::JoinPath(folder, u"demo.qpk");
+    const std::u16string iconPath = platform::JoinPath(folder, u"app.ico");
+    package.assign(300000, 0);
+    for (std::size_t i = 0; i < package.size(); ++i) package[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    EXPECT_TRUE(WriteBytes(packagePath, package));
+    std::vector<resbytes::IcoImage> images;
+    for (const std::uint16_t bits : {8, 24})
+        for (const int size : {16, 32, 48}) images.push_back(resbytes::Bitmap(size, bits, 0x3C));
+    EXPECT_TRUE(WriteBytes(iconPath, resbytes::IcoFile(images)));
+
+    StamperHandle handle;
+    CreateStamper(handle, target);
+    for (const std::uint16_t language : {1033, 1031, 3082, 1036, 1040, 1041, 2052})
+        EXPECT_EQ(StampStringEntry(handle, u"D\u00e9mo " + FromUtf8(std::to_string(language)), 519, language, 1), StampOk);
+    EXPECT_EQ(StampVersion(handle, u"2.5.7.11"), StampOk);
+    EXPECT_EQ(StampIcons(handle, iconPath, 100), StampOk);
+    for (const std::uint16_t language : {1033, 1031, 3082, 1036, 1040, 1041, 2052})
+        EXPECT_EQ(StampStringEntry(handle, u"demo.qpk", 516, language, 1), StampOk);
+    EXPECT_EQ(StampFileResource(handle, ResourceType(u"BIN"), packagePath, 300, 1), StampOk);
+    DestroyStamper(handle);
+    return target;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text)

@@ -25,6 +25,11 @@ std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> AllResources(c
 bool Change(const std::u16string& file, const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
             std::optional<std::vector<std::uint8_t>> bytes);
 
+// A copy of the target stamped as the build pipeline does it: display names "Démo <language>" (519)
+// in the seven languages, version 2.5.7.11, six icon images filled with 0x3C, package names
+// "demo.qpk" (516), then a package of 300000 bytes (returned) as "BIN" 300.
+std::u16string StampedLikeThePipeline(std::vector<std::uint8_t>& package);
+
 std::vector<std::uint8_t> Bytes(const std::string& text);
 std::vector<std::uint8_t> FileBytes(const std::u16string& path);
 bool WriteBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes);

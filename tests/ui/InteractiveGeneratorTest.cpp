@@ -99,18 +99,21 @@ TEST_F(InteractiveGeneratorTest, StartWithoutUsableSettingsOpensEmptyDialogSilen
     struct Case {
         const char* label;
         std::string content;  // empty: no file at all
+        bool folder;          // a folder of that name instead of a file
     };
     const Case cases[] = {
-        {"no file", ""},
-        {"not xml", "this is not <xml"},
-        {"other document", "<Something><installer sourceFile=\"x.qpk\"/></Something>"},
-        {"empty root", "<PackageInstallerGenerator/>"},
+        {"no file", "", false},
+        {"a folder", "", true},
+        {"not xml", "this is not <xml", false},
+        {"other document", "<Something><installer sourceFile=\"x.qpk\"/></Something>", false},
+        {"empty root", "<PackageInstallerGenerator/>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         FakeUserInterface caseUi;
         TestGenerator caseGenerator(caseUi);
-        const fs::path path = c.content.empty() ? folder / "missing.xml" : WriteFile("settings.xml", c.content);
+        fs::path path = c.content.empty() ? folder / "missing.xml" : WriteFile("settings.xml", c.content);
+        if (c.folder) fs::create_directories(path = folder / "GenSettings.xml");
         EXPECT_EQ(caseGenerator.Init(U(path)), 0);  // closed without generating
         caseGenerator.Close();
         EXPECT_EQ(caseUi.dialogsShown, 1);
@@ -231,7 +234,7 @@ TEST_F(InteractiveGeneratorTest, CorrectedEntriesAreAcceptedOnTheNextGenerate)
     // The success box comes after the dialog has closed, with the plain title.
     generator.ReportSuccess();
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, u"Successfully generated \"" + U(folder / "out") + u"\\Notes.exe\".");
+    EXPECT_EQ(ui.boxes[1].text, u"Successfully generated \"" + U(folder / "out") + platform::PathSeparator + u"Notes.exe\".");
     EXPECT_EQ(ui.boxes[1].caption, u"Packwright");
     EXPECT_EQ(ui.boxes[1].style, BoxIconInformation);
     EXPECT_FALSE(ui.boxes[1].dialogOpen);

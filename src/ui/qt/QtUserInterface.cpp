@@ -105,6 +105,8 @@ DialogWindow::DialogWindow(DialogCommands& commands) : commands(commands)
         auto* button = new QPushButton(InitialText(id));
         named(button, id);
         connect(button, &QPushButton::clicked, this, [this, id] { this->commands.OnCommand(id); });
+        // Shown as the default, since Enter in any field is Generate.
+        if (id == GenerateButton) button->setDefault(true);
         buttons->addWidget(button);
     }
     buttons->addStretch();

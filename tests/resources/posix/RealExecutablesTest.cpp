@@ -50,13 +50,19 @@ bool HaveTool(const std::string& name) { return Capture("command -v " + name).co
 // Under wine, in a prefix of this build; `seconds` bounds a program that does not end by itself.
 RunResult Wine(const fs::path& program, const std::string& arguments, int seconds = 60, bool display = false)
 {
-    const std::string prefix = std::string(TEST_BINARY_DIR) + "/wineprefix-resources";
+    // Window programs get a prefix of their own: a wine session keeps the display its desktop
+    // process started with, so one started without a display (by the console runs) cannot show windows.
+    const std::string prefix = std::string(TEST_BINARY_DIR) + (display ? "/wineprefix-resources-gui" : "/wineprefix-resources");
     const std::string runner = std::string(TEST_SOURCE_DIR) + "/scripts/wine-run.sh";
     // The prefix is made once, outside the time limit of the program itself.
     Capture("timeout 300 sh " + Quote(runner) + " " + Quote(prefix) + " cmd.exe /c exit 0");
     std::string command = "timeout -s KILL " + std::to_string(seconds) + " sh " + Quote(runner) + " " +
                           Quote(prefix) + " " + Quote(program.string()) + " " + arguments;
-    if (display) command = "xvfb-run -a " + command;
+    if (display) {
+        // End the session of the previous window program, whose display is gone.
+        Capture("WINEPREFIX=" + Quote(prefix) + " wineserver -k; WINEPREFIX=" + Quote(prefix) + " wineserver -w");
+        command = "xvfb-run -a " + command;
+    }
     return Capture(command);
 }
 
@@ -211,10 +217,24 @@ TEST(RealExecutables, MingwProbesKeepWorking)
     const fs::path fixtures = fs::path(TEST_BINARY_DIR) / "fixtures";
     if (!fs::exists(fixtures / "probe-x64.exe")) GTEST_SKIP() << "probe fixtures were not built";
     const bool wine = HaveTool("wine");
-    for (const char* variant : {"x64", "x64-stripped", "x86"}) {
-        SCOPED_TRACE(variant);
-        const fs::path input = fixtures / (std::string("probe-") + variant + ".exe");
-        const fs::path target = fs::path(testfiles::NewFolder(u"probe")) / "probe.exe";
+    struct Case {
+        const char* variant;
+        bool pinned;   // .reloc renamed: the loader finds it by its directory, but we may not move it
+    };
+    for (const Case& c : {Case{"x64", false}, Case{"x64-stripped", false}, Case{"x64-stripped", true}, Case{"x86", false}}) {
+        const std::string variant = c.variant;
+        SCOPED_TRACE(variant + (c.pinned ? ", .reloc pinned" : ""));
+        const fs::path folder = testfiles::NewFolder(u"probe");
+        fs::path input = fixtures / ("probe-" + variant + ".exe");
+        if (c.pinned) {
+            Bytes bytes = ReadFile(input);
+            const std::size_t at = ToString(bytes).find(std::string(".reloc\0\0", 8));
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + 6] = 'x';
+            input = folder / "pinned.exe";
+            testfiles::Write(input.u16string(), ToString(bytes));
+        }
+        const fs::path target = folder / "probe.exe";
         fs::copy_file(input, target);
 
         Snapshot expected = SnapshotResources(target.u16string());
@@ -229,9 +249,15 @@ TEST(RealExecutables, MingwProbesKeepWorking)
         StampAll(target, stamps, expected);
 
         CheckStamped(input, target, expected);
+        if (c.pinned) {
+            // The resources moved into a new last section; the old one stays as dead bytes.
+            const std::string listing = Capture("llvm-readobj --sections " + Quote(target.string())).output;
+            EXPECT_NE(listing.find("Name: .oldrsrc"), std::string::npos);
+            EXPECT_GT(listing.rfind("Name: .rsrc"), listing.find("Name: .relocx"));
+        }
 
         // The i686 probe only checks structurally: this wine has no 32-bit loader.
-        if (!wine || std::string(variant) == "x86") continue;
+        if (!wine || variant == "x86") continue;
         const RunResult run = Wine(target, "");
         EXPECT_EQ(run.code, 0) << run.output;
         for (const char* line : {"string519=Stamped \xC3\xA9 name", "string516=pkg.qpk", "bin300=307200 a5a8",

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -163,6 +164,14 @@ TEST_F(QtDialogTest, ShowsTheRowsTextsAndTipsWithFocusOnThePackage)
                 EXPECT_EQ(at ? at->objectName() : QString(), QStringLiteral("control%1").arg(TabOrder[i]));
             }
 
+            // The picture for the documentation, with entries a user might make.
+            const std::pair<int, const char*> sample[] = {
+                {PackageEdit, "/home/ada/packages/Notes.qpk"}, {TargetEdit, "/home/ada/installers"},
+                {FileNameEdit, "NotesSetup.exe"}, {DisplayNameEdit, "Notes"}, {VersionEdit, "1.2.0.0"},
+                {IconEdit, "/home/ada/packages/notes.ico"},
+            };
+            for (const auto& [id, text] : sample) Edit(d, id)->setText(text);
+            Edit(d, PackageEdit)->setCursorPosition(0);
             const QString shots = QStringLiteral(TEST_BINARY_DIR "/screenshots");
             QDir().mkpath(shots);
             EXPECT_TRUE(d.grab().save(shots + "/dialog-linux.png"));
@@ -204,7 +213,7 @@ TEST_F(QtDialogTest, EnterGeneratesAndARefusalKeepsTheDialogAsTyped)
     EXPECT_EQ(watcher->boxes[1].icon, QMessageBox::Information);
     EXPECT_EQ(watcher->boxes[1].parent, nullptr);
     EXPECT_EQ(watcher->boxes[1].text,
-              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"\\Notes.exe\"."));
+              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"/Notes.exe\"."));
 }
 
 TEST_F(QtDialogTest, EscapeCancelAndTheCloseBoxEndWithoutGenerating)
@@ -240,11 +249,13 @@ TEST_F(QtDialogTest, BrowseButtonsOpenTheirChoosers)
         QString suffix;
         QFileDialog::FileMode mode;
         QWidget* parent;
+        QString directory;
     };
     std::vector<Seen> seen;
     std::vector<fs::path> answers = {package, "", icon, folder / "out"};  // "" cancels
     watcher->onChooser = [&](QFileDialog& chooser) {
-        seen.push_back({chooser.nameFilters(), chooser.defaultSuffix(), chooser.fileMode(), chooser.parentWidget()});
+        seen.push_back({chooser.nameFilters(), chooser.defaultSuffix(), chooser.fileMode(), chooser.parentWidget(),
+                        chooser.directory().absolutePath()});
         const fs::path answer = answers.front();
         answers.erase(answers.begin());
         if (answer.empty()) return chooser.reject();
@@ -262,6 +273,7 @@ TEST_F(QtDialogTest, BrowseButtonsOpenTheirChoosers)
         EXPECT_EQ(Edit(d, IconEdit)->text(), "typed.ico");
         Button(d, IconBrowse)->click();
         EXPECT_EQ(Edit(d, IconEdit)->text(), QString::fromStdString(icon.string()));
+        Type(d, TargetEdit, folder);
         Button(d, TargetBrowse)->click();
         EXPECT_EQ(Edit(d, TargetEdit)->text(), QString::fromStdString((folder / "out").string()));
         Button(d, CancelButton)->click();
@@ -274,6 +286,9 @@ TEST_F(QtDialogTest, BrowseButtonsOpenTheirChoosers)
     EXPECT_EQ(seen[1].filters, ico);
     EXPECT_EQ(seen[2].suffix, "ico");
     EXPECT_EQ(seen[3].mode, QFileDialog::Directory);
+    // The folder chooser starts at the desktop (the home folder without one), not at the field's folder.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    EXPECT_EQ(seen[3].directory, QDir(desktop).exists() ? QDir(desktop).absolutePath() : QDir::homePath());
     for (const Seen& s : seen) EXPECT_EQ(s.parent, shown);
 }
 
@@ -304,7 +319,7 @@ TEST_F(QtDialogTest, AcceptedInputsAreSavedAndBuiltAfterTheDialogCloses)
     ASSERT_EQ(watcher->boxes.size(), 1u);
     EXPECT_EQ(watcher->boxes[0].title, "Packwright");
     EXPECT_EQ(watcher->boxes[0].text,
-              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"\\NotesSetup.exe\"."));
+              ToQString(u"Successfully generated \"" + (folder / "out").u16string() + u"/NotesSetup.exe\"."));
     std::ifstream built(folder / "out" / "NotesSetup.exe", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(built), {}};
     EXPECT_NE(bytes.find(marker), std::string::npos);

@@ -17,6 +17,7 @@
 
 #include "app/Texts.h"
 #include "platform/Utf.h"
+#include "resources/ResourceImage.h"
 #include "support/ScratchFolder.h"
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
@@ -248,6 +249,13 @@ TEST_F(Win32DialogTest, OpensWithTextsTipsAndFocusOnThePackage)
         EXPECT_EQ(SendMessageW(d, WM_GETICON, ICON_SMALL, 0), icon);
         EXPECT_EQ(SendMessageW(d, WM_QUERYDRAGICON, 0, 0), icon);
 
+        // The picture for the documentation, with entries a user might make.
+        const std::pair<int, const wchar_t*> sample[] = {
+            {PackageEdit, L"C:\\Packages\\Notes.qpk"}, {TargetEdit, L"C:\\Installers"},
+            {FileNameEdit, L"NotesSetup.exe"}, {DisplayNameEdit, L"Notes"}, {VersionEdit, L"1.2.0.0"},
+            {IconEdit, L"C:\\Packages\\notes.ico"},
+        };
+        for (const auto& [id, text] : sample) SetText(d, id, text);
         Settle(d);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the frame paint
         SaveScreenshot(d, fs::path(TEST_BINARY_DIR) / "screenshots" / "dialog-windows.bmp");
@@ -537,13 +545,21 @@ private:
 
 TEST(DialogTemplate, ProgramCarriesTheDesignedTemplate)
 {
+    // Read with our own PE reader, and the loader's view must be the same bytes.
     const std::wstring program = HostPath(PACKWRIGHT_EXE).wstring();
+    ResourceImage resources;
+    ASSERT_EQ(resources.Load(FromWide(program)), 0) << "cannot read " << PACKWRIGHT_EXE;
+    const ResourceData* entry = resources.Find(ResourceKey::Id(5), ResourceKey::Id(TemplateId));  // RT_DIALOG
+    ASSERT_NE(entry, nullptr);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(resources.ReadBytes(*entry, bytes));
     const HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(image, nullptr) << "cannot read " << PACKWRIGHT_EXE;
+    ASSERT_NE(image, nullptr);
     const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(TemplateId), RT_DIALOG);
     ASSERT_NE(found, nullptr);
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(image, found)));
-    DialogTemplateReader read(bytes, SizeofResource(image, found));
+    const auto* loaded = static_cast<const std::uint8_t*>(LockResource(LoadResource(image, found)));
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(loaded, loaded + SizeofResource(image, found)));
+    DialogTemplateReader read(bytes.data(), bytes.size());
 
     EXPECT_EQ(read.U16(), 1);       // DLGTEMPLATEEX version
     EXPECT_EQ(read.U16(), 0xFFFF);  // and signature
