@@ -590,7 +590,8 @@ def main():
     parser.add_argument("cases", nargs="*")
     options = parser.parse_args()
 
-    if options.host == "linux" and not options.isolated and os.geteuid() == 0 and shutil.which("unshare"):
+    if (options.host == "linux" and not options.isolated and shutil.which("unshare")
+            and subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0):
         # The single-instance marker is machine-wide; a network namespace of our own keeps other
         # runs on this machine from seeing ours, and ours from seeing theirs.
         os.execvp("unshare", ["unshare", "-n", "--", sys.executable] + sys.argv + ["--isolated"])

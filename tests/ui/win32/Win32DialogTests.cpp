@@ -326,7 +326,8 @@ TEST_F(Win32DialogTest, HoveringAnEditShowsItsTipAndButtonsShowNone)
         const HWND tips = FindToolTip(uiThread);
         ASSERT_NE(tips, nullptr);
         // The pointer rests on a control: the loop relays the moves to the tip control.
-        const auto hover = [&](int id) {
+        // Waits up to `patience` tenths of seconds for a tip; the tip's own delay is half a second.
+        const auto hover = [&](int id, int patience) {
             RECT box;
             GetWindowRect(GetDlgItem(d, id), &box);
             const POINT centre = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
@@ -335,7 +336,7 @@ TEST_F(Win32DialogTest, HoveringAnEditShowsItsTipAndButtonsShowNone)
             ScreenToClient(GetDlgItem(d, id), &local);
             // One move: every further one would start the tip's delay again.
             PostMessageW(GetDlgItem(d, id), WM_MOUSEMOVE, 0, MAKELPARAM(local.x, local.y));
-            for (int i = 0; i < 100; ++i) {
+            for (int i = 0; i < patience * 5; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 TOOLINFOW tool = {};
                 tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -344,9 +345,10 @@ TEST_F(Win32DialogTest, HoveringAnEditShowsItsTipAndButtonsShowNone)
             }
             return HWND(nullptr);
         };
-        for (const ControlText& tip : ToolTips) EXPECT_EQ(hover(tip.control), GetDlgItem(d, tip.control)) << tip.control;
+        for (const ControlText& tip : ToolTips)
+            EXPECT_EQ(hover(tip.control, 50), GetDlgItem(d, tip.control)) << tip.control;
         for (int id : {int(PackageBrowse), int(TargetBrowse), int(IconBrowse), int(GenerateButton)})
-            EXPECT_EQ(hover(id), nullptr) << id;
+            EXPECT_EQ(hover(id, 15), nullptr) << id;
         Press(d, CancelButton);
     });
 }
