@@ -34,8 +34,10 @@ fuzz: deps
 test-linux: linux
 	@cd build/linux && ctest --output-on-failure -j$(JOBS) -LE fuzz
 
+# One at a time: every Windows program of a prefix shares the user's temporary folder
+# and the machine-wide single-instance mutex, as on a real Windows desktop.
 test-windows: windows
-	@cd build/windows && ctest --output-on-failure -j$(JOBS)
+	@cd build/windows && ctest --output-on-failure
 
 test-asan: asan
 	@cd build/asan/bin && ./packwright_tests --gtest_brief=1

@@ -27,22 +27,40 @@ constexpr std::uint16_t Languages[] = {1033, 1031, 3082, 1036, 1040, 1041, 2052}
 
 struct Measure {
     double seconds = 0;
+    double packageSeconds = 0;   // the last cycle, which embeds the package
     long peakKiB = 0;
     bool ok = false;
 };
 
-// Runs `work` in a child process: its wall time and its peak resident set.
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `work` in a child process: its wall time, the time it reports for its last phase, and its
+// peak resident set.
 template <class Work>
 Measure InChild(Work work)
 {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
-    if (child == 0) _exit(work() ? 0 : 1);
+    if (child == 0) {
+        close(channel[0]);
+        double phase = 0;
+        const bool ok = work(phase);
+        if (write(channel[1], &phase, sizeof phase) != sizeof phase) _exit(1);
+        _exit(ok ? 0 : 1);
+    }
+    close(channel[1]);
+    double phase = 0;
+    const bool reported = child > 0 && read(channel[0], &phase, sizeof phase) == sizeof phase;
+    close(channel[0]);
     int status = 0;
     struct rusage usage {};
     if (child < 0 || wait4(child, &status, 0, &usage) != child) return {};
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    return {Since(start), phase, usage.ru_maxrss, reported && WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 bool WritePackage(const std::string& path, std::uint64_t bytes)
@@ -66,7 +84,7 @@ bool WritePackage(const std::string& path, std::uint64_t bytes)
 
 // The pipeline's order: display names, the version, the icon, package names, the package.
 bool Stamp(const std::u16string& templatePath, const std::u16string& copy, const std::u16string& icon,
-           const std::u16string& package)
+           const std::u16string& package, double& packageSeconds)
 {
     if (!platform::CopyFileReplacing(templatePath, copy)) return false;
     StamperHandle handle;
@@ -78,7 +96,9 @@ bool Stamp(const std::u16string& templatePath, const std::u16string& copy, const
     ok = ok && StampIcons(handle, icon, 100) == StampOk;
     for (const std::uint16_t language : Languages)
         ok = ok && StampStringEntry(handle, u"bench.qpk", 516, language, 1) == StampOk;
+    const auto start = std::chrono::steady_clock::now();
     ok = ok && StampFileResource(handle, ResourceType(u"BIN"), package, 300, 1) == StampOk;
+    packageSeconds = Since(start);
     return ok;
 }
 
@@ -104,8 +124,8 @@ int main(int argc, char** argv)
     if (sizes.empty()) sizes = {1, 64, 512};
     std::filesystem::create_directories(work);
 
-    std::printf("%9s %10s %10s %7s %12s %12s %12s  %s\n", "package", "copy s", "stamp s", "ratio", "copy peak",
-                "stamp peak", "limit", "targets");
+    std::printf("%9s %8s %8s %10s %7s %12s %12s %12s  %s\n", "package", "copy s", "stamp s", "of it BIN", "ratio",
+                "copy peak", "stamp peak", "limit", "targets");
     bool allMet = true;
     for (const std::uint64_t mib : sizes) {
         const std::uint64_t bytes = mib << 20;
@@ -117,11 +137,12 @@ int main(int argc, char** argv)
         const std::u16string packagePath = FromUtf8(package);
         const std::u16string copyPath = FromUtf8(work + "/copy.qpk");
         const std::u16string stampedPath = FromUtf8(work + "/bench.exe");
-        std::vector<double> copyTimes, stampTimes;
+        std::vector<double> copyTimes, stampTimes, packageTimes;
         long copyPeak = 0, stampPeak = 0;
         for (int round = 0; round < Repeats; ++round) {
-            const Measure copy = InChild([&] { return platform::CopyFileReplacing(packagePath, copyPath); });
-            const Measure stamp = InChild([&] { return Stamp(templatePath, stampedPath, icon, packagePath); });
+            const Measure copy = InChild([&](double&) { return platform::CopyFileReplacing(packagePath, copyPath); });
+            const Measure stamp =
+                InChild([&](double& phase) { return Stamp(templatePath, stampedPath, icon, packagePath, phase); });
             if (!copy.ok || !stamp.ok) {
                 std::fprintf(stderr, "%s failed at %llu MiB\n", copy.ok ? "stamping" : "the copy",
                              static_cast<unsigned long long>(mib));
@@ -129,6 +150,7 @@ int main(int argc, char** argv)
             }
             copyTimes.push_back(copy.seconds);
             stampTimes.push_back(stamp.seconds);
+            packageTimes.push_back(stamp.packageSeconds);
             copyPeak = std::max(copyPeak, copy.peakKiB);
             stampPeak = std::max(stampPeak, stamp.peakKiB);
         }
@@ -140,8 +162,9 @@ int main(int argc, char** argv)
         const bool timeMet = mib < 512 || ratio <= 1.5;
         const bool memoryMet = stampPeak <= limitKiB;
         allMet = allMet && timeMet && memoryMet;
-        std::printf("%5llu MiB %10.3f %10.3f %6.2fx %8.1f MiB %8.1f MiB %8.1f MiB  %s%s\n",
-                    static_cast<unsigned long long>(mib), copySeconds, stampSeconds, ratio, copyPeak / 1024.0,
+        std::printf("%5llu MiB %8.3f %8.3f %10.3f %6.2fx %8.1f MiB %8.1f MiB %8.1f MiB  %s%s\n",
+                    static_cast<unsigned long long>(mib), copySeconds, stampSeconds, Median(packageTimes), ratio,
+                    copyPeak / 1024.0,
                     stampPeak / 1024.0, limitKiB / 1024.0, mib >= 512 ? (timeMet ? "time ok, " : "TIME MISSED, ") : "",
                     memoryMet ? "memory ok" : "MEMORY MISSED");
         std::fflush(stdout);

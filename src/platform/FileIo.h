@@ -51,4 +51,8 @@ private:
     bool failed = false;
 };
 
+// Gives `to` the permission bits of `from` (POSIX), so a file replaced by a rewritten copy keeps them.
+// Windows keeps nothing of the kind on a file we create: true.
+bool CopyPermissions(const std::u16string& from, const std::u16string& to);
+
 } // namespace platform

@@ -75,6 +75,7 @@ bool ResourceUpdate::End(bool discard)
         // The new file must be complete and the target released before it is renamed over.
         tree.Clear();
         image->Close();
+        if (lastError == PeOk) platform::CopyPermissions(targetPath, temp);
         if (lastError == PeOk && !platform::RenameReplacing(temp, targetPath)) lastError = PeWriteFailed;
         if (lastError != PeOk) {
             platform::RemoveFile(temp);

@@ -115,9 +115,9 @@ const std::vector<std::uint8_t>& BuiltInVersionInfo()
         record.productVersion = record.fileVersion;
         const std::u16string versionText = Ascii(PACKWRIGHT_PRODUCT_VERSION_TEXT);
         record.strings = {
-            {u"FileDescription", u"Packwright"},
+            {u"FileDescription", u"Packwright installer generator"},
             {u"FileVersion", versionText},
-            {u"InternalName", u"packwright"},
+            {u"InternalName", u"Packwright"},
             {u"OriginalFileName", u"packwright"},
             {u"ProductName", u"Packwright"},
             {u"ProductVersion", versionText},

@@ -302,6 +302,7 @@ std::vector<std::string> CheckImage(const Bytes& file)
     const std::uint32_t headersSize = U32(file, optional + 60);
     if (table + 40u * count > headersSize) problem("section table past SizeOfHeaders");
     std::uint32_t expectedRva = Align(headersSize, sa), end = 0;
+    std::uint64_t initialized = 0;
     std::uint32_t rsrcIndex = 0xFFFF;
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint32_t h = table + 40 * i;
@@ -311,6 +312,7 @@ std::vector<std::string> CheckImage(const Bytes& file)
         if (va % sa) problem("section VA not aligned");
         if (rawSize % fa || pointer % fa) problem("raw data not aligned in section " + std::to_string(i));
         if (std::uint64_t(pointer) + rawSize > file.size()) problem("raw data past the end");
+        if (U32(file, h + 36) & 0x40) initialized += rawSize;
         const std::uint32_t span = vs ? vs : rawSize;
         expectedRva = Align(va + std::uint64_t(span), sa);
         end = expectedRva;
@@ -318,6 +320,7 @@ std::vector<std::string> CheckImage(const Bytes& file)
     }
     if (U32(file, optional + 56) != end) problem("SizeOfImage " + std::to_string(U32(file, optional + 56)) +
                                                  " != " + std::to_string(end));
+    if (U32(file, optional + 8) != initialized) problem("SizeOfInitializedData is not the sum of the initialized sections");
     const std::uint32_t stored = U32(file, optional + 64);
     if (stored != 0 && stored != ReferenceChecksum(file)) problem("CheckSum does not match");
     if (U32(file, directories + 8 * 2) != 0) {

@@ -64,7 +64,7 @@ std::string ToString(const Bytes& bytes);
 Bytes Text(const std::string& text);   // ASCII bytes, no terminator
 
 // Problems found by an independent walk over a PE file's headers and resource directory:
-// section layout and alignment, SizeOfImage, directory 2, CheckSum, table order, offsets, 8-aligned data.
+// section layout and alignment, SizeOfImage, SizeOfInitializedData, directory 2, CheckSum, table order, offsets, 8-aligned data.
 std::vector<std::string> CheckImage(const Bytes& file);
 
 // "offset 0x1234: 12 != 34" for the first `limit` differing bytes, or "" when equal.

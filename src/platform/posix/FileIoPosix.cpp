@@ -101,4 +101,11 @@ bool OutputFile::Close()
     return !failed;
 }
 
+bool CopyPermissions(const std::u16string& from, const std::u16string& to)
+{
+    struct stat info;
+    if (stat(ToUtf8(from).c_str(), &info) != 0) return false;
+    return chmod(ToUtf8(to).c_str(), info.st_mode & 07777) == 0;
+}
+
 } // namespace platform

@@ -113,4 +113,6 @@ bool OutputFile::Close()
     return !failed;
 }
 
+bool CopyPermissions(const std::u16string&, const std::u16string&) { return true; }
+
 } // namespace platform

@@ -9,6 +9,8 @@
 
 #include "platform/Utf.h"
 #include "resources/FileVersionInfo.h"
+#include "resources/VersionInfoBuilder.h"
+#include "resources/VersionInfoReading.h"
 #include "support/StampFixture.h"
 
 namespace {
@@ -136,4 +138,20 @@ TEST(WindowsLoader, TheRunningProgramsVersionIsReadFromItsFile)
     info.strings[7] = u"stale";
     EXPECT_FALSE(info.ReadFromModule(nullptr));
     EXPECT_EQ(info.GetProductVersion(), u"");
+}
+
+TEST(WindowsLoader, TheProgramsVersionResourceAgreesWithTheCompiledInRecord)
+{
+    // Packwright.exe carries its version resource; the Linux build reads the record compiled in.
+    std::u16string path;
+    for (const char* c = TEST_BINARY_DIR "/bin/Packwright.exe"; *c; ++c) path += *c == '/' ? u'\\' : char16_t(*c);
+    if (path[0] == u'\\') path = u"Z:" + path;
+    FileVersionInfo program;
+    ASSERT_TRUE(program.ReadFromFile(path));
+    FileVersionInfo builtIn;
+    FillFromVersionBuffer(builtIn, BuiltInVersionInfo(), 0x0409);
+    EXPECT_EQ(program.GetProductVersion(), u"1, 0, 0, 1");
+    EXPECT_EQ(program.GetProductVersion(), builtIn.GetProductVersion());
+    EXPECT_EQ(program.strings[2], builtIn.strings[2]);   // FileVersion
+    for (const std::size_t field : {2u, 3u, 4u, 5u}) EXPECT_EQ(program.fixedInfo[field], builtIn.fixedInfo[field]);
 }
