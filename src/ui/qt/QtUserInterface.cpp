@@ -2,6 +2,10 @@
 #include "ui/qt/QtUserInterface.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +27,9 @@
 #include "platform/Utf.h"
 #include "ui/MainDialogLayout.h"
 
+extern const unsigned char ApplicationIconBytes[];
+extern const std::size_t ApplicationIconSize;
+
 namespace qtui {
 
 namespace {
@@ -39,6 +46,20 @@ QString InitialText(int control)
 }
 
 QString ControlName(int controlId) { return QStringLiteral("control%1").arg(controlId); }
+
+// Every image of the application icon, so the window system can pick its sizes.
+QIcon ApplicationIcon()
+{
+    QByteArray bytes(reinterpret_cast<const char*>(ApplicationIconBytes), qsizetype(ApplicationIconSize));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
+    QIcon icon;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 
 } // namespace
 
@@ -68,6 +89,7 @@ bool DisplayConfigured()
 DialogWindow::DialogWindow(DialogCommands& commands) : commands(commands)
 {
     setWindowTitle(Text(CaptionText));
+    setWindowIcon(ApplicationIcon());  // empty when the image plugin for icons is missing
     setObjectName(QStringLiteral("dialog%1").arg(TemplateId));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
