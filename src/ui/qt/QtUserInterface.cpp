@@ -250,13 +250,34 @@ int QtMessageBoxSink::ShowBox(const std::u16string& text, const std::u16string& 
 
 namespace {
 
+// Qt reports a display it cannot open as a fatal message and then aborts, after several lines of
+// its own. While the application object is made, messages are held back; a fatal one becomes the
+// program's one line and exit code 1, and on success the held ones go out as usual.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("packwright: cannot open a display for the dialog; start it with switches to run without a "
+                   "window\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);  // nothing is held yet: the start checks come after the toolkit
+    }
+    heldMessages.push_back({type, QByteArray(context.category ? context.category : ""), text});
+}
+
 class QtUserInterface final : public UserInterface {
 public:
     bool Open() override
     {
         if (QApplication::instance()) return true;
         if (!DisplayConfigured()) {
-            // Checked first: Qt aborts the process when it finds no display.
+            // Checked first, so that the line can name what is missing.
             std::fputs("packwright: no display for the dialog (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are "
                        "unset); start it with switches to run without a window\n", stderr);
             return false;
@@ -265,8 +286,14 @@ public:
         if (programName.empty()) programName = "packwright";
         static char* argv[] = {programName.data(), nullptr};
         static int argc = 1;
+        const QtMessageHandler previous = qInstallMessageHandler(HoldStartupMessage);
         // Never destroyed: at process exit Qt's own globals may already be gone.
         new QApplication(argc, argv);
+        qInstallMessageHandler(previous);
+        for (const HeldMessage& held : heldMessages)
+            qt_message_output(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.constData()),
+                              held.text);
+        heldMessages.clear();
         return true;
     }
     std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<QtDialogView>(); }
