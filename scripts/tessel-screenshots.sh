@@ -13,7 +13,7 @@ work=$build/screenshots
 view=$work/prefix
 wine_run=$root/scripts/wine-run.sh
 sh "$root/scripts/wine-prefix-view.sh" "$wine_run" "$build/wineprefix" "$view"
-xvfb-run -a -s "-screen 0 640x480x24" sh -c '
+xvfb-run -a -n 160 -s "-screen 0 640x480x24" sh -c '
   set -eu
   wine_run=$1 view=$2 bin=$3 out=$4
   shot() {  # shot TITLE FILE: the X window of that title, frame included

@@ -13,8 +13,26 @@
 #define TextWriteFailed 4
 #define TextNoPackage 5
 
-// Test builds give other package names, to prove that unsafe ones are refused. (A number, as
-// windres loses the quotes of a string given on its command line.)
+// Test builds are chosen by a variant number (windres loses the quotes of a string given on its
+// command line). Variants 1 and 2 give unsafe package names, which must be refused.
+// Variant 3 names the application differently in each language, as a stamped installer does.
+#if TEMPLATE_TEST_VARIANT == 3
+#define DISPLAY_NAME_1031 "Anwendung"
+#define DISPLAY_NAME_3082 "Aplicacion"
+#define DISPLAY_NAME_1036 "Logiciel"
+#define DISPLAY_NAME_1040 "Applicazione"
+#define DISPLAY_NAME_1041 "Apuri"
+#define DISPLAY_NAME_2052 "Yingyong"
+#else
+#define DISPLAY_NAME_1031 "Application"
+#define DISPLAY_NAME_3082 "Application"
+#define DISPLAY_NAME_1036 "Application"
+#define DISPLAY_NAME_1040 "Application"
+#define DISPLAY_NAME_1041 "Application"
+#define DISPLAY_NAME_2052 "Application"
+#endif
+#define DISPLAY_NAME_1033 "Application"
+
 #if TEMPLATE_TEST_VARIANT == 1
 #define TEMPLATE_PACKAGE_NAME "..\\escaped.qpk"
 #elif TEMPLATE_TEST_VARIANT == 2

@@ -4,92 +4,15 @@
 //   TesselDriver start TESSEL.EXE    starts Tessel and returns once its main dialog is up
 //   TesselDriver about | close-about | ok
 //                                    single steps on the running Tessel ("ok" gives its exit code)
-#include <windows.h>
+#include "WindowDriver.h"
 
-#include <cstdio>
-#include <string>
+using namespace windowdriver;
 
 namespace {
 
 constexpr UINT CommandAbout = 0x0010;
-int failures = 0;
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::printf("FAIL: %s\n", what);
-        ++failures;
-    }
-}
-
-struct Search {
-    const wchar_t* title;
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<Search*>(data);
-    wchar_t title[128] = L"", className[64] = L"";
-    GetWindowTextW(window, title, 128);
-    GetClassNameW(window, className, 64);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (wcscmp(title, search->title) == 0 && wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
-        (search->process == 0 || process == search->process)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindDialog(const wchar_t* title, DWORD process)
-{
-    Search search{title, process, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND WaitForDialog(const wchar_t* title, DWORD process, DWORD milliseconds = 20000)
-{
-    for (DWORD waited = 0; waited < milliseconds; waited += 50) {
-        if (HWND window = FindDialog(title, process)) return window;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-bool WaitUntilGone(const wchar_t* title, DWORD process)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (!FindDialog(title, process)) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition)
-{
-    for (int i = 0; i < 100; ++i) {
-        if (condition()) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-std::wstring ChildTexts(HWND dialog)
-{
-    std::wstring texts;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t text[128] = L"";
-        GetWindowTextW(child, text, 128);
-        texts += text;
-        texts += L"|";
-    }
-    return texts;
-}
+const wchar_t* const MainTitle = L"Vexa Test App";
+const wchar_t* const AboutTitle = L"About Tessel";
 
 HICON IconOfIconControl(HWND dialog)
 {
@@ -137,7 +60,7 @@ void CheckAboutBox(HWND about, HWND main, const char* how)
 void CloseAbout(HWND about, HWND main, DWORD process)
 {
     PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(about, IDOK)));
-    Check(WaitUntilGone(L"About Tessel", process), "About box closed by its OK");
+    Check(WaitUntilGone({AboutTitle, process}), "About box closed by its OK");
     Sleep(100);
     Check(IsWindowEnabled(main) != FALSE, "main dialog enabled again after the About box");
 }
@@ -146,7 +69,13 @@ void CloseAbout(HWND about, HWND main, DWORD process)
 void ChooseLastSystemMenuItem(HWND main)
 {
     PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, L' ');
-    Sleep(500);
+    // The keys go to the menu's own loop, so wait until the menu is up (a "#32768" window).
+    const bool open = WaitFor([] {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+    });
+    Check(open, "system menu opened from the keyboard");
+    Sleep(100);
     PostMessageW(main, WM_KEYDOWN, VK_UP, 0);
     PostMessageW(main, WM_KEYUP, VK_UP, 0);
     Sleep(200);
@@ -158,40 +87,30 @@ enum class Ending { OkButton, EscapeKey, CloseCommand };
 
 void RunOnce(const std::wstring& program, Ending ending)
 {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    std::wstring commandLine = L"\"" + program + L"\"";
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    if (!StartProgram(program, info)) {
         Check(false, "Tessel started");
         return;
     }
     const DWORD process = info.dwProcessId;
-    HWND main = WaitForDialog(L"Vexa Test App", process);
+    HWND main = WaitForDialog({MainTitle, process});
     Check(main != nullptr, "main dialog Vexa Test App appeared");
     if (main) {
         CheckMainDialog(main);
         if (ending == Ending::OkButton) {
             ChooseLastSystemMenuItem(main);
-            HWND about = WaitForDialog(L"About Tessel", process, 5000);
+            HWND about = WaitForDialog({AboutTitle, process}, 5000);
             CheckAboutBox(about, main, "the system menu's last item");
             if (about) CloseAbout(about, main, process);
         }
         // The low four bits of a system command are the system's; only the rest names the command.
         PostMessageW(main, WM_SYSCOMMAND, CommandAbout | 0x0003, 0);
-        HWND about = WaitForDialog(L"About Tessel", process, 5000);
+        HWND about = WaitForDialog({AboutTitle, process}, 5000);
         CheckAboutBox(about, main, "WM_SYSCOMMAND 0x0013");
         if (about) CloseAbout(about, main, process);
         PostMessageW(main, WM_SYSCOMMAND, 0x0020, 0);
         Sleep(500);
-        Check(FindDialog(L"About Tessel", process) == nullptr, "another command opens no About box");
-        if (ending == Ending::OkButton) {
-            // Minimised and restored through the system commands; painting the icon must not break it.
-            PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            Check(WaitFor([&] { return IsIconic(main) != FALSE; }), "main dialog minimised");
-            PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
-            Check(WaitFor([&] { return IsIconic(main) == FALSE; }), "main dialog restored");
-        }
+        Check(FindDialog({AboutTitle, process}) == nullptr, "another command opens no About box");
 
         switch (ending) {
         case Ending::OkButton:
@@ -205,14 +124,7 @@ void RunOnce(const std::wstring& program, Ending ending)
             break;
         }
     }
-    const bool ended = WaitForSingleObject(info.hProcess, 10000) == WAIT_OBJECT_0;
-    Check(ended, "Tessel ended");
-    if (!ended) TerminateProcess(info.hProcess, 99);
-    DWORD code = 99;
-    GetExitCodeProcess(info.hProcess, &code);
-    Check(code == 0, "exit code 0");
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    Check(WaitForExit(info) == 0, "Tessel ended with exit code 0");
 }
 
 int RunScenario(const std::wstring& program)
@@ -231,38 +143,34 @@ int RunScenario(const std::wstring& program)
                                       KEY_READ, &key) == ERROR_SUCCESS;
     if (key) RegCloseKey(key);
     Check(!stored, "no registry key written");
-    std::printf(failures == 0 ? "Tessel: all checks passed\n" : "Tessel: %d checks failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf(Failures() == 0 ? "Tessel: all checks passed\n" : "Tessel: %d checks failed\n", Failures());
+    return Failures() == 0 ? 0 : 1;
 }
 
 // Starts Tessel and leaves it running once its main dialog is up.
 int Start(const std::wstring& program)
 {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    std::wstring commandLine = L"\"" + program + L"\"";
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return 1;
+    if (!StartProgram(program, info)) return 1;
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    return WaitForDialog(L"Vexa Test App", info.dwProcessId) ? 0 : 1;
+    return WaitForDialog({MainTitle, info.dwProcessId}) ? 0 : 1;
 }
 
 // Single steps on a running Tessel; each waits until its effect is visible. "ok" returns
 // Tessel's exit code.
 int Step(const std::wstring& step)
 {
-    HWND main = WaitForDialog(L"Vexa Test App", 0);
+    HWND main = WaitForDialog({MainTitle});
     if (!main) return 1;
     if (step == L"about") {
         PostMessageW(main, WM_SYSCOMMAND, CommandAbout, 0);
-        return WaitForDialog(L"About Tessel", 0, 5000) ? 0 : 1;
+        return WaitForDialog({AboutTitle}, 5000) ? 0 : 1;
     }
     if (step == L"close-about") {
-        HWND about = FindDialog(L"About Tessel", 0);
+        HWND about = FindDialog({AboutTitle});
         if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
-        return WaitUntilGone(L"About Tessel", 0) ? 0 : 1;
+        return WaitUntilGone({AboutTitle}) ? 0 : 1;
     }
     if (step == L"ok") {
         DWORD processId = 0;

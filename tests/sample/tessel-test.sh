@@ -10,7 +10,7 @@ rm -rf "$work"
 mkdir -p "$work"
 view=$work/prefix
 sh "$(dirname "$wine_run")/wine-prefix-view.sh" "$wine_run" "$prefix" "$view" || exit 1
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+xvfb-run -a -n 120 -s "-screen 0 1024x768x24" sh -c '
   wine_run=$1 view=$2 driver=$3 tessel=$4 work=$5 failures=0
   "$wine_run" "$view" "$driver" start "$tessel" || { echo "FAIL: main dialog did not appear"; failures=1; }
   window=$(xwininfo -root -tree | grep "\"Vexa Test App\"" | awk "{print \$1}" | head -1)
