@@ -88,7 +88,7 @@ bool Stamp(const std::u16string& templatePath, const std::u16string& copy, const
 {
     if (!platform::CopyFileReplacing(templatePath, copy)) return false;
     StamperHandle handle;
-    CreateStamper(handle, copy);
+    CreateStamper(handle, copy, platform::Durability::Scratch);   // as the builder stamps its temporary copy
     bool ok = true;
     for (const std::uint16_t language : Languages)
         ok = ok && StampStringEntry(handle, u"Benchmark application", 519, language, 1) == StampOk;
@@ -140,6 +140,9 @@ int main(int argc, char** argv)
         std::vector<double> copyTimes, stampTimes, packageTimes;
         long copyPeak = 0, stampPeak = 0;
         for (int round = 0; round < Repeats; ++round) {
+            // Each round writes new files, as a build does into its fresh temporary folder; truncating
+            // the last round's big files would be timed too.
+            for (const std::u16string& old : {copyPath, stampedPath}) std::filesystem::remove(std::filesystem::path(old));
             const Measure copy = InChild([&](double&) { return platform::CopyFileReplacing(packagePath, copyPath); });
             const Measure stamp =
                 InChild([&](double& phase) { return Stamp(templatePath, stampedPath, icon, packagePath, phase); });

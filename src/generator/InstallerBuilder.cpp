@@ -3,6 +3,7 @@
 
 #include "app/Texts.h"
 #include "platform/BusyPointer.h"
+#include "platform/FileIo.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "resources/ResourceStamperSteps.h"
@@ -56,7 +57,8 @@ bool InstallerBuilder::Prepare(const GenSettings& record)
     // tempFolder already ends in a separator; the doubled one is harmless to every file function.
     tempCopyPath = tempFolder + platform::PathSeparator + settings.Get(TargetFile);
     DestroyStamper(stamper);
-    CreateStamper(stamper, tempCopyPath);
+    // Only the finished copy must reach the disk, once, before it replaces the installer.
+    CreateStamper(stamper, tempCopyPath, platform::Durability::Scratch);
     return true;
 }
 
@@ -129,13 +131,16 @@ int InstallerBuilder::CopyToTarget()
     if (platform::IsSameFile(tempCopyPath, installerPath)) return TargetWriteFailed;
 
     // Where the host can rename the finished file into place, that is the copy and the deletion of
-    // the temporary copy in one step, without writing the package's bytes a second time.
+    // the temporary copy in one step, without writing the package's bytes a second time; the move
+    // syncs the file before it replaces an installer.
     if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return BuildOk;
 
-    // Else the copy goes to a sibling name first and is renamed over the installer, so a copy that
-    // breaks off (a full disk) leaves an installer of that name as it was.
+    // Else the copy goes to a sibling name first and is renamed over the installer, once it is on the
+    // disk when it replaces one, so a copy that breaks off (a full disk) or a crash leaves an installer
+    // of that name as it was.
     const std::u16string partialPath = platform::SiblingTempPath(installerPath);
-    if (!platform::CopyFileReplacing(tempCopyPath, partialPath) ||
+    const bool replaces = platform::PathExists(installerPath);
+    if (!platform::CopyFileReplacing(tempCopyPath, partialPath) || (replaces && !platform::SyncFile(partialPath)) ||
         !platform::RenameReplacing(partialPath, installerPath)) {
         platform::RemoveFile(partialPath);
         return TargetWriteFailed;

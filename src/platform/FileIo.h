@@ -7,6 +7,14 @@
 
 namespace platform {
 
+// Whether closing a written file waits until its bytes are on the disk. A file that is renamed over
+// one of the user's files must be synced first, or a crash can leave an empty file under the old
+// name; a scratch file in our own temporary folder, which is copied or synced again before it
+// reaches the user, need not be.
+enum class Durability { Synced, Scratch };
+
+class OutputFile;
+
 // A file opened for reading, shared with other readers and writers (as the resource reader opens a target).
 class InputFile {
 public:
@@ -24,6 +32,7 @@ public:
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
 
 private:
+    friend class OutputFile;
     static constexpr std::intptr_t InvalidHandle = -1;
     std::intptr_t handle = InvalidHandle;
     std::uint64_t size = 0;
@@ -38,10 +47,14 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates or truncates the file.
-    bool Create(const std::u16string& path);
+    bool Create(const std::u16string& path, Durability durability = Durability::Synced);
     bool Write(const void* bytes, std::size_t length);
+    // Appends [offset, offset + length) of `source`, file to file where the host can (no pass through
+    // this process's memory); false when the range is not all in the source or a write fails.
+    bool CopyFrom(const InputFile& source, std::uint64_t offset, std::uint64_t length);
     bool WriteAt(std::uint64_t offset, const void* bytes, std::size_t length);
-    // Flushes and closes; false when any write or the close failed.
+    // Closes, first waiting for the disk unless the file was created as scratch; false when any
+    // write, the flush or the close failed.
     bool Close();
     bool IsOpen() const { return handle != InvalidHandle; }
 
@@ -49,7 +62,11 @@ private:
     static constexpr std::intptr_t InvalidHandle = -1;
     std::intptr_t handle = InvalidHandle;
     bool failed = false;
+    Durability durability = Durability::Synced;
 };
+
+// Waits until the bytes of an existing file are on the disk; false when it cannot be opened or flushed.
+bool SyncFile(const std::u16string& path);
 
 // Gives `to` the permission bits of `from` (POSIX), so a file replaced by a rewritten copy keeps them.
 // Windows keeps nothing of the kind on a file we create: true.

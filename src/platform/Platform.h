@@ -39,6 +39,10 @@ std::u16string TempFolder();
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to);
 // Renames a file over an existing one, atomically where the host can.
 bool RenameReplacing(const std::u16string& from, const std::u16string& to);
+// The same for a scratch file `to` that need not survive a crash: POSIX moves it aside first and
+// deletes it after, because a rename over an existing file makes ext4 and btrfs write the new file
+// to the disk at once. False, with `to` as it was, when `from` cannot take its place.
+bool RenameOverScratch(const std::u16string& from, const std::u16string& to);
 // Deletes a file.
 bool RemoveFile(const std::u16string& path);
 

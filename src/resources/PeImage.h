@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileIo.h"
 #include "resources/ResourceTree.h"
-
-namespace platform {
-class InputFile;
-}
 
 // Why reading or rewriting an image failed.
 enum PeResult : int {
@@ -71,7 +68,8 @@ public:
 
     // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from this
     // file. `outPath` must not be this image's own path. A PeResult value.
-    int WriteWithResources(const ResourceTree& tree, const std::u16string& outPath) const;
+    int WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
+                           platform::Durability durability = platform::Durability::Synced) const;
 
     bool IsPe32Plus() const { return pe32Plus; }
     std::uint32_t NtHeadersOffset() const { return ntOffset; }

@@ -43,7 +43,7 @@ class Rewrite {
 public:
     Rewrite(const PeImage& image, const ResourceTree& tree) : image(image), tree(tree), file(*image.File()) {}
 
-    int Run(const std::u16string& outPath)
+    int Run(const std::u16string& outPath, platform::Durability durability)
     {
         int rc = ReadHeaders();
         if (rc != PeOk) return rc;
@@ -51,7 +51,7 @@ public:
         rc = PlanInPlace();
         if (rc == PeLayoutRefused) rc = PlanAppend();
         if (rc != PeOk) return rc;
-        return Stream(outPath);
+        return Stream(outPath, durability);
     }
 
 private:
@@ -375,7 +375,7 @@ private:
     // Output side.
     bool Put(const std::uint8_t* bytes, std::size_t length)
     {
-        checksum.Add(bytes, length);
+        if (summing) checksum.Add(bytes, length);
         return out.Write(bytes, length);
     }
 
@@ -390,7 +390,21 @@ private:
         return true;
     }
 
-    bool CopyInput(std::uint64_t start, std::uint64_t end)
+    // File to file, unless the checksum must see the bytes.
+    bool PutFileRange(const platform::InputFile& source, std::uint64_t offset, std::uint64_t length)
+    {
+        if (!summing) return out.CopyFrom(source, offset, length);
+        std::vector<std::uint8_t> chunk;
+        for (std::uint64_t done = 0; done < length;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, length - done));
+            chunk.resize(n);
+            if (!source.ReadAt(offset + done, chunk.data(), n) || !Put(chunk.data(), n)) return false;
+            done += n;
+        }
+        return true;
+    }
+
+    bool CopyPatched(std::uint64_t start, std::uint64_t end)
     {
         std::vector<std::uint8_t> chunk;
         for (std::uint64_t at = start; at < end;) {
@@ -409,17 +423,25 @@ private:
         return true;
     }
 
+    // The input's [start, end) with the patches applied; the stretches no patch touches go file to file.
+    bool CopyInput(std::uint64_t start, std::uint64_t end)
+    {
+        std::uint64_t at = start;
+        for (const auto& [offset, bytes] : patches) {
+            const std::uint64_t patchEnd = std::min(offset + bytes.size(), end);
+            if (patchEnd <= at) continue;
+            if (offset >= end) break;
+            if (offset > at && !PutFileRange(file, at, offset - at)) return false;
+            if (!CopyPatched(std::max(offset, at), patchEnd)) return false;
+            at = patchEnd;
+        }
+        return at >= end || PutFileRange(file, at, end - at);
+    }
+
     bool CopyData(const ResourceData& data)
     {
         if (!data.file) return Put(data.bytes.data(), data.bytes.size());
-        std::vector<std::uint8_t> chunk;
-        for (std::uint64_t done = 0; done < data.size;) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, data.size - done));
-            chunk.resize(n);
-            if (!data.file->ReadAt(data.offset + done, chunk.data(), n) || !Put(chunk.data(), n)) return false;
-            done += n;
-        }
-        return true;
+        return PutFileRange(*data.file, data.offset, data.size);
     }
 
     bool PutResources(std::uint64_t rawLength)
@@ -433,9 +455,10 @@ private:
         return PutZeros(rawLength - at);
     }
 
-    int Stream(const std::u16string& outPath)
+    int Stream(const std::u16string& outPath, platform::Durability durability)
     {
-        if (!out.Create(outPath)) return PeWriteFailed;
+        summing = image.CheckSum() != 0;
+        if (!out.Create(outPath, durability)) return PeWriteFailed;
         std::uint64_t at = 0;
         bool ok = true;
         for (const Edit& e : edits) {
@@ -447,7 +470,7 @@ private:
             at = e.end;
         }
         ok = ok && CopyInput(at, file.Size());
-        if (ok && image.CheckSum() != 0) {
+        if (ok && summing) {
             std::uint8_t sum[4];
             StoreU32(sum, checksum.Finish());
             ok = out.WriteAt(image.OptionalHeaderOffset() + 64, sum, 4);
@@ -473,14 +496,16 @@ private:
     std::uint32_t newRsrcPointer = 0;
     std::int64_t initializedDelta = 0;
     platform::OutputFile out;
+    bool summing = false;   // the input had a CheckSum, so the output gets a valid one
     PeChecksum checksum;
 };
 
 } // namespace
 
-int PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath) const
+int PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
+                                platform::Durability durability) const
 {
     if (!file || !file->IsOpen()) return PeNotOpened;
     Rewrite rewrite(*this, tree);
-    return rewrite.Run(outPath);
+    return rewrite.Run(outPath, durability);
 }

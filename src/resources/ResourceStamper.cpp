@@ -27,9 +27,9 @@ ResourceKey TypeKey(const ResourceType& type)
     return type.isName ? ResourceKey::Name(type.name) : ResourceKey::Id(type.id);
 }
 
-int CreateStamper(StamperHandle& handle, const std::u16string& targetPath)
+int CreateStamper(StamperHandle& handle, const std::u16string& targetPath, platform::Durability durability)
 {
-    handle = std::make_unique<ResourceStamper>(targetPath);
+    handle = std::make_unique<ResourceStamper>(targetPath, durability);
     return StampOk;
 }
 
@@ -66,7 +66,7 @@ bool ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, 
 {
     if (targetPath.empty()) return false;
     ResourceUpdate update;
-    if (!update.Begin(targetPath)) return false;
+    if (!update.Begin(targetPath, durability)) return false;
     const bool updated = update.Update(TypeKey(type), NameKey(id), language, std::move(data));
     const bool ended = update.End(!updated);
     return updated && ended;
@@ -77,7 +77,7 @@ bool ResourceStamper::WriteFileResource(const ResourceType& type, std::uint32_t 
 {
     if (targetPath.empty()) return false;
     ResourceUpdate update;
-    if (!update.Begin(targetPath)) return false;
+    if (!update.Begin(targetPath, durability)) return false;
     const bool updated = update.UpdateFromFile(TypeKey(type), NameKey(id), language, sourcePath, 0, size);
     const bool ended = update.End(!updated);
     return updated && ended;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileIo.h"
 #include "resources/StampResult.h"
 
 class ResourceStamper;
@@ -24,7 +25,9 @@ inline constexpr std::uint16_t ResourceTypeString = 6;
 inline constexpr std::uint16_t ResourceTypeGroupIcon = 14;
 inline constexpr std::uint16_t ResourceTypeVersion = 16;
 
-int CreateStamper(StamperHandle& handle, const std::u16string& targetPath);
+// Scratch: the target is a temporary copy of our own, whose cycles need not wait for the disk.
+int CreateStamper(StamperHandle& handle, const std::u16string& targetPath,
+                  platform::Durability durability = platform::Durability::Synced);
 int DestroyStamper(StamperHandle& handle);
 
 // The whole source file as resource (type, id), language 1033.

@@ -19,7 +19,8 @@ inline ResourceKey NameKey(std::uint32_t id) { return ResourceKey::Id(static_cas
 
 class ResourceStamper {
 public:
-    explicit ResourceStamper(std::u16string target) : targetPath(std::move(target)) {}
+    explicit ResourceStamper(std::u16string target, platform::Durability durability = platform::Durability::Synced)
+        : targetPath(std::move(target)), durability(durability) {}
     const std::u16string& TargetPath() const { return targetPath; }
 
     // One complete update cycle that replaces or adds the resource; false leaves the target as it was.
@@ -47,4 +48,5 @@ public:
 
 private:
     std::u16string targetPath;
+    platform::Durability durability;
 };

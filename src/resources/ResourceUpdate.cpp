@@ -12,7 +12,7 @@ ResourceUpdate::~ResourceUpdate()
     if (active) End(true);
 }
 
-bool ResourceUpdate::Begin(const std::u16string& path)
+bool ResourceUpdate::Begin(const std::u16string& path, platform::Durability durability)
 {
     if (active) End(true);
     lastError = image->Open(path);
@@ -23,6 +23,7 @@ bool ResourceUpdate::Begin(const std::u16string& path)
         return false;
     }
     targetPath = path;
+    targetDurability = durability;
     active = true;
     return true;
 }
@@ -71,12 +72,15 @@ bool ResourceUpdate::End(bool discard)
     bool ok = true;
     if (!discard) {
         const std::u16string temp = platform::SiblingTempPath(targetPath);
-        lastError = image->WriteWithResources(tree, temp);
+        lastError = image->WriteWithResources(tree, temp, targetDurability);
         // The new file must be complete and the target released before it is renamed over.
         tree.Clear();
         image->Close();
         if (lastError == PeOk) platform::CopyPermissions(targetPath, temp);
-        if (lastError == PeOk && !platform::RenameReplacing(temp, targetPath)) lastError = PeWriteFailed;
+        const bool scratch = targetDurability == platform::Durability::Scratch;
+        if (lastError == PeOk && !(scratch ? platform::RenameOverScratch(temp, targetPath)
+                                           : platform::RenameReplacing(temp, targetPath)))
+            lastError = PeWriteFailed;
         if (lastError != PeOk) {
             platform::RemoveFile(temp);
             ok = false;

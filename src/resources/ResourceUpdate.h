@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileIo.h"
 #include "resources/ResourceTree.h"
 
 class PeImage;
@@ -18,8 +19,9 @@ public:
     ResourceUpdate& operator=(const ResourceUpdate&) = delete;
 
     // Reads the target's resources, keeping all of them. False when the target is missing or is
-    // not a PE image we can rewrite; nothing is written then.
-    bool Begin(const std::u16string& path);
+    // not a PE image we can rewrite; nothing is written then. A Scratch target (our own temporary
+    // copy) is replaced by its new file without waiting for the disk.
+    bool Begin(const std::u16string& path, platform::Durability durability = platform::Durability::Synced);
     // Replaces the resource of equal type, name and language (keeping its code page), else adds it.
     // Zero bytes store a zero-byte resource, not a deletion.
     bool Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<PeImage> image;
     ResourceTree tree;
     std::u16string targetPath;
+    platform::Durability targetDurability = platform::Durability::Synced;
     bool active = false;
     int lastError = 0;
 };

@@ -129,9 +129,11 @@ TEST(PeHostile, EveryTruncationIsRefused)
 
 TEST(PeChecksum, StreamedInAnyPiecesEqualsTheReference)
 {
-    for (std::size_t size : {std::size_t(1000), std::size_t(1001), std::size_t(4097)}) {
+    // 2 MiB of 0xFF: the largest words, so that a sum held too long in a narrow lane overflows.
+    const std::pair<std::size_t, std::uint8_t> cases[] = {{1000, 0xA5}, {1001, 0xA5}, {4097, 0xA5}, {(2u << 20) + 1, 0xFF}};
+    for (const auto& [size, fill] : cases) {
         Bytes file = Valid().bytes;
-        file.resize(size, 0xA5);
+        file.resize(size, fill);
         file[size - 1] = 0xFF;   // the odd byte must count as a low byte
         const std::size_t field = Optional + 64;
         Put32(file, field, 0x12345678);   // a stale value must not count

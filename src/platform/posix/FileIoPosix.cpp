@@ -2,8 +2,10 @@
 #include "platform/FileIo.h"
 #include "platform/Utf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,39 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offs
         bytes += done;
         length -= static_cast<std::size_t>(done);
         if (offset) *offset += done;
+    }
+    return true;
+}
+
+// copy_file_range fails like this where the kernel or the file systems cannot copy between the two
+// files (another file system, an old kernel, a special file); the bytes then go through memory.
+bool KernelCannotCopy(int error) { return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP; }
+
+// Appends `length` bytes of `in` from `offset` at the current position of `out`.
+bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length)
+{
+    bool inKernel = true;
+    std::vector<std::uint8_t> buffer;
+    while (length > 0) {
+        if (inKernel) {
+            auto from = static_cast<off64_t>(offset);
+            const ssize_t done =
+                copy_file_range(in, &from, out, nullptr, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30)), 0);
+            if (done > 0) {
+                offset += static_cast<std::uint64_t>(done);
+                length -= static_cast<std::uint64_t>(done);
+                continue;
+            }
+            if (done < 0 && errno == EINTR) continue;
+            if (done == 0 || !KernelCannotCopy(errno)) return false;   // 0: the source ended early
+            inKernel = false;
+        }
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
+        const ssize_t got = pread(in, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(got), nullptr)) return false;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::uint64_t>(got);
     }
     return true;
 }
@@ -66,10 +101,11 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     return true;
 }
 
-bool OutputFile::Create(const std::u16string& path)
+bool OutputFile::Create(const std::u16string& path, Durability how)
 {
     Close();
     failed = false;
+    durability = how;
     if (path.empty()) return false;
     const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -84,6 +120,15 @@ bool OutputFile::Write(const void* bytes, std::size_t length)
     return !failed;
 }
 
+bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::uint64_t length)
+{
+    if (handle == InvalidHandle || failed) return false;
+    if (source.handle == InputFile::InvalidHandle || offset > source.size || length > source.size - offset ||
+        !CopyRange(Fd(source.handle), offset, Fd(handle), length))
+        failed = true;
+    return !failed;
+}
+
 bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
@@ -95,10 +140,19 @@ bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t le
 bool OutputFile::Close()
 {
     if (handle == InvalidHandle) return !failed;
-    if (fsync(Fd(handle)) != 0) failed = true;
+    if (durability == Durability::Synced && fsync(Fd(handle)) != 0) failed = true;
     if (close(Fd(handle)) != 0) failed = true;
     handle = InvalidHandle;
     return !failed;
+}
+
+bool SyncFile(const std::u16string& path)
+{
+    // Linux flushes through a descriptor opened for reading too, so a read-only file can be synced.
+    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
 }
 
 bool CopyPermissions(const std::u16string& from, const std::u16string& to)

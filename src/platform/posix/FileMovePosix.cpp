@@ -4,13 +4,23 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "platform/FileIo.h"
+#include "platform/Platform.h"
 #include "platform/Utf.h"
 
 namespace platform {
 
 bool MoveOverIfSameVolume(const std::u16string& from, const std::u16string& to)
 {
-    return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+    // A file it replaces is only gone once the new bytes are on the disk, else a crash could leave
+    // an empty file where the old one was. The sync waits for the rename to be possible at all.
+    struct stat source, folder, existing;
+    const std::u16string toFolder = RemoveFileSpec(to);
+    if (stat(ToUtf8(from).c_str(), &source) != 0 || stat(ToUtf8(toFolder.empty() ? u"." : toFolder).c_str(), &folder) != 0 ||
+        source.st_dev != folder.st_dev)
+        return false;
+    const bool replaces = stat(ToUtf8(to).c_str(), &existing) == 0;
+    return (!replaces || SyncFile(from)) && std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
 }
 
 bool IsSameFile(const std::u16string& first, const std::u16string& second)

@@ -1,5 +1,6 @@
 // POSIX stand-ins for the host services.
 #include "platform/Platform.h"
+#include "platform/FileIo.h"
 #include "platform/Utf.h"
 
 #include <cerrno>
@@ -96,47 +97,26 @@ std::u16string TempFolder()
 
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
 {
-    const int in = open(Native(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    struct stat info;
-    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(in);
-        return false;
-    }
-    const int out = open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ssize_t done = 0;
-        while (done < got) {
-            const ssize_t put = write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
-            done += put;
-        }
-        if (!ok) break;
-    }
-    close(in);
-    if (close(out) != 0) ok = false;
-    return ok;
+    InputFile in;
+    OutputFile out;
+    return in.Open(from) && out.Create(to, Durability::Scratch) && out.CopyFrom(in, 0, in.Size()) && out.Close();
 }
 
 bool RenameReplacing(const std::u16string& from, const std::u16string& to)
 {
     return rename(Native(from).c_str(), Native(to).c_str()) == 0;
+}
+
+bool RenameOverScratch(const std::u16string& from, const std::u16string& to)
+{
+    const std::u16string aside = SiblingTempPath(to);
+    if (!RenameReplacing(to, aside)) return RenameReplacing(from, to);   // no file there to move aside
+    if (!RenameReplacing(from, to)) {
+        RenameReplacing(aside, to);
+        return false;
+    }
+    RemoveFile(aside);
+    return true;
 }
 
 bool RemoveFile(const std::u16string& path)

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -74,10 +77,11 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     return true;
 }
 
-bool OutputFile::Create(const std::u16string& path)
+bool OutputFile::Create(const std::u16string& path, Durability how)
 {
     Close();
     failed = false;
+    durability = how;
     if (path.empty()) return false;
     HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
@@ -90,6 +94,21 @@ bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
     if (!WriteAll(H(handle), static_cast<const std::uint8_t*>(bytes), length)) failed = true;
+    return !failed;
+}
+
+bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::uint64_t length)
+{
+    if (handle == InvalidHandle || failed) return false;
+    if (offset > source.Size() || length > source.Size() - offset) failed = true;
+    std::vector<std::uint8_t> buffer;
+    while (!failed && length > 0) {
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
+        if (!source.ReadAt(offset, buffer.data(), buffer.size()) || !WriteAll(H(handle), buffer.data(), buffer.size()))
+            failed = true;
+        offset += buffer.size();
+        length -= buffer.size();
+    }
     return !failed;
 }
 
@@ -107,10 +126,20 @@ bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t le
 bool OutputFile::Close()
 {
     if (handle == InvalidHandle) return !failed;
-    if (!FlushFileBuffers(H(handle))) failed = true;
+    if (durability == Durability::Synced && !FlushFileBuffers(H(handle))) failed = true;
     if (!CloseHandle(H(handle))) failed = true;
     handle = InvalidHandle;
     return !failed;
+}
+
+bool SyncFile(const std::u16string& path)
+{
+    // Flushing needs write access; the sharing lets it work while others have the file open.
+    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(file) != FALSE;
+    return CloseHandle(file) != FALSE && flushed;
 }
 
 bool CopyPermissions(const std::u16string&, const std::u16string&) { return true; }

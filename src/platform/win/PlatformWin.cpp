@@ -71,6 +71,11 @@ bool RenameReplacing(const std::u16string& from, const std::u16string& to)
     return MoveFileExW(W(from).c_str(), W(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+bool RenameOverScratch(const std::u16string& from, const std::u16string& to)
+{
+    return RenameReplacing(from, to);
+}
+
 bool RemoveFile(const std::u16string& path)
 {
     return DeleteFileW(W(path).c_str()) != FALSE;
