@@ -4,6 +4,7 @@
 //   TesselDriver start TESSEL.EXE    starts Tessel and returns once its main dialog is up
 //   TesselDriver about | close-about | ok
 //                                    single steps on the running Tessel ("ok" gives its exit code)
+#include "IconPaintWatch.h"
 #include "WindowDriver.h"
 
 using namespace windowdriver;
@@ -61,8 +62,7 @@ void CloseAbout(HWND about, HWND main, DWORD process)
 {
     PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(about, IDOK)));
     Check(WaitUntilGone({AboutTitle, process}), "About box closed by its OK");
-    Sleep(100);
-    Check(IsWindowEnabled(main) != FALSE, "main dialog enabled again after the About box");
+    Check(WaitFor([main] { return IsWindowEnabled(main) != FALSE; }), "main dialog enabled again after the About box");
 }
 
 // Opens the system menu from the keyboard and picks its last item.
@@ -83,6 +83,78 @@ void ChooseLastSystemMenuItem(HWND main)
     PostMessageW(main, WM_KEYUP, VK_RETURN, 0);
 }
 
+// IconPaintWatch.dll hooked into the thread of `window`, with the record it fills from inside.
+class IconPaintWatcher {
+public:
+    explicit IconPaintWatcher(HWND window)
+    {
+        mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(iconpaint::Record),
+                                     iconpaint::RecordName);
+        if (mapping) view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(iconpaint::Record));
+        wchar_t path[MAX_PATH] = L"";
+        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring dll(path, length);
+        dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + iconpaint::DllName;  // beside the driver
+        library = LoadLibraryW(dll.c_str());
+        // Through void(*)(): FARPROC is a generic function pointer.
+        const FARPROC found = library ? GetProcAddress(library, iconpaint::HookName) : nullptr;
+        const auto procedure = reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(found));
+        if (view && procedure)
+            hook = SetWindowsHookExW(WH_CALLWNDPROC, procedure, library, GetWindowThreadProcessId(window, nullptr));
+    }
+    ~IconPaintWatcher()
+    {
+        if (hook) UnhookWindowsHookEx(hook);
+        if (library) FreeLibrary(library);
+        if (view) UnmapViewOfFile(view);
+        if (mapping) CloseHandle(mapping);
+    }
+    IconPaintWatcher(const IconPaintWatcher&) = delete;
+    IconPaintWatcher& operator=(const IconPaintWatcher&) = delete;
+
+    bool Hooked() const { return hook != nullptr; }
+    // Written by the other process: read afresh each time.
+    const volatile iconpaint::Record& Seen() const { return *static_cast<const volatile iconpaint::Record*>(view); }
+
+private:
+    HANDLE mapping = nullptr;
+    void* view = nullptr;
+    HMODULE library = nullptr;
+    HHOOK hook = nullptr;
+};
+
+// Minimised, the dialog draws the application icon itself, centred in its client area; restored,
+// it is the dialog again.
+void CheckMinimisedPaint(HWND main)
+{
+    constexpr DWORD Patience = 20000;
+    IconPaintWatcher watcher(main);
+    Check(watcher.Hooked(), "paint watcher hooked into Tessel's thread");
+    if (!watcher.Hooked()) return;
+    const volatile iconpaint::Record& seen = watcher.Seen();
+    Send(main, WM_NULL, 0, 0);  // a sent message runs the hook, which settles in
+    Check(WaitFor([&] { return seen.ready != 0; }, Patience), "paint watcher in Tessel's import of DrawIcon");
+
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Check(WaitFor([main] { return IsIconic(main) != FALSE; }, Patience), "main dialog minimised");
+    // Whether wine repaints a minimised window on its own varies: ask for the paint.
+    Send(main, WM_PAINT, 0, 0);
+    const bool drawn = WaitFor([&] { return seen.draws != 0; }, Patience);
+    Check(seen.erases > 0, "minimised dialog sent itself WM_ICONERASEBKGND with its paint context");
+    Check(drawn, "minimised dialog drew an icon on its paint context");
+    if (drawn) {
+        Check(seen.programIcon != FALSE, "the icon drawn is the application icon 131");
+        const int x = (seen.clientWidth - seen.iconWidth + 1) / 2, y = (seen.clientHeight - seen.iconHeight + 1) / 2;
+        if (seen.x != x || seen.y != y)
+            std::printf("icon drawn at (%d, %d) in a %d x %d client area, centred is (%d, %d)\n", seen.x, seen.y,
+                        seen.clientWidth, seen.clientHeight, x, y);
+        Check(seen.x == x && seen.y == y, "the icon is centred in the client area");
+    }
+    Check(IsIconic(main) != FALSE, "main dialog stays minimised");
+    PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Check(WaitFor([main] { return IsIconic(main) == FALSE; }, Patience), "main dialog restored");
+}
+
 enum class Ending { OkButton, EscapeKey, CloseCommand };
 
 void RunOnce(const std::wstring& program, Ending ending)
@@ -93,6 +165,9 @@ void RunOnce(const std::wstring& program, Ending ending)
         return;
     }
     const DWORD process = info.dwProcessId;
+    // The dialog manager shows a modal dialog normally once more when its loop first finds the
+    // queue empty, undoing a minimise that came before: drive Tessel once it has waited for input.
+    Check(WaitForInputIdle(info.hProcess, 20000) == 0, "Tessel waits for input");
     HWND main = WaitForDialog({MainTitle, process});
     Check(main != nullptr, "main dialog Vexa Test App appeared");
     if (main) {
@@ -111,6 +186,7 @@ void RunOnce(const std::wstring& program, Ending ending)
         PostMessageW(main, WM_SYSCOMMAND, 0x0020, 0);
         Sleep(500);
         Check(FindDialog({AboutTitle, process}) == nullptr, "another command opens no About box");
+        if (ending == Ending::OkButton) CheckMinimisedPaint(main);
 
         switch (ending) {
         case Ending::OkButton:
