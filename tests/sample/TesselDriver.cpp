@@ -1,9 +1,14 @@
 // Drives the sample program Tessel from outside, as a user would, and checks what it shows.
-//   TesselDriver run TESSEL.EXE      the whole scenario, three times (ended by OK, Escape and the
-//                                    close command); exit code 0 when every check passed
+//   TesselDriver run TESSEL.EXE      the dialog templates as stored, then the whole scenario three
+//                                    times (ended by OK, Escape and the close command); exit code 0
+//                                    when every check passed
 //   TesselDriver start TESSEL.EXE    starts Tessel and returns once its main dialog is up
 //   TesselDriver about | close-about | ok
 //                                    single steps on the running Tessel ("ok" gives its exit code)
+#include <climits>
+#include <vector>
+
+#include "DialogTemplate.h"
 #include "IconPaintWatch.h"
 #include "WindowDriver.h"
 
@@ -155,6 +160,89 @@ void CheckMinimisedPaint(HWND main)
     Check(WaitFor([main] { return IsIconic(main) == FALSE; }, Patience), "main dialog restored");
 }
 
+constexpr int AnyId = INT_MIN, AnyKind = -1;
+
+struct ExpectedControl {
+    const wchar_t* windowClass;  // "#128" a button, "#130" a static control
+    const wchar_t* text;         // null: any text
+    int id;
+    short x, y, width, height;
+    int kind;     // the style's low five bits: the kind of button or static control
+    DWORD style;  // further style bits that must be set
+};
+
+struct ExpectedDialog {
+    WORD id;
+    const wchar_t* caption;
+    short width, height;
+    DWORD style, exStyle;  // exactly these
+    std::vector<ExpectedControl> controls;
+};
+
+const DWORD DialogFrame = DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+const ExpectedDialog Dialogs[] = {
+    {102, MainTitle, 88, 54, DialogFrame | WS_VISIBLE, WS_EX_APPWINDOW,
+     {{L"#128", L"OK", IDOK, 17, 22, 50, 16, BS_DEFPUSHBUTTON, WS_TABSTOP}}},
+    {100, AboutTitle, 235, 55, DialogFrame, 0,
+     {{L"#130", L"#128", AnyId, 11, 17, 20, 20, SS_ICON, 0},
+      {L"#130", L"Tessel Version 1.0", AnyId, 40, 10, 119, 8, AnyKind, SS_NOPREFIX | WS_GROUP},
+      {L"#130", nullptr, AnyId, 40, 25, 119, 8, AnyKind, 0},
+      {L"#128", L"OK", IDOK, 178, 7, 50, 16, BS_DEFPUSHBUTTON, WS_GROUP | WS_TABSTOP}}},
+};
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());  // the texts checked here are ASCII
+}
+
+std::string Describe(const dialogtemplate::Control& c)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), "%s \"%s\" id %d at (%d, %d) %d x %d style 0x%08lx", Narrow(c.windowClass).c_str(),
+                  Narrow(c.text).c_str(), c.id, c.x, c.y, c.width, c.height, static_cast<unsigned long>(c.style));
+    return text;
+}
+
+bool Matches(const dialogtemplate::Control& c, const ExpectedControl& e)
+{
+    const DWORD required = WS_CHILD | WS_VISIBLE | e.style;
+    return c.windowClass == e.windowClass && (!e.text || c.text == e.text) && (e.id == AnyId || c.id == e.id) &&
+           c.x == e.x && c.y == e.y && c.width == e.width && c.height == e.height &&
+           (e.kind == AnyKind || static_cast<int>(c.style & 0x1F) == e.kind) && (c.style & required) == required;
+}
+
+// Both dialogs as the program stores them, in U.S. English: frame, caption, font and controls.
+void CheckTemplates(const std::wstring& program)
+{
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    Check(module != nullptr, "Tessel opened for its resources");
+    if (!module) return;
+    for (const ExpectedDialog& expected : Dialogs) {
+        std::printf("dialog %u\n", expected.id);
+        HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(expected.id),
+                                      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        dialogtemplate::Dialog dialog;
+        const bool read = bytes && dialogtemplate::Read(static_cast<const BYTE*>(bytes), SizeofResource(module, found), dialog);
+        Check(read, "dialog template found in language 1033 and read whole");
+        if (!read) continue;
+        Check(dialog.caption == expected.caption, "caption");
+        Check(dialog.width == expected.width && dialog.height == expected.height, "size in dialog units");
+        Check(dialog.style == expected.style && dialog.exStyle == expected.exStyle, "styles and extended styles");
+        Check(dialog.font == L"MS Shell Dlg" && dialog.pointSize == 8, "font MS Shell Dlg at 8 points");
+        Check(dialog.menu.empty() && dialog.windowClass.empty(), "no menu, the standard dialog class");
+        Check(dialog.controls.size() == expected.controls.size(), "number of controls");
+        for (std::size_t i = 0; i < dialog.controls.size() && i < expected.controls.size(); ++i) {
+            if (Matches(dialog.controls[i], expected.controls[i])) continue;
+            std::printf("control %zu is %s\n", i + 1, Describe(dialog.controls[i]).c_str());
+            Check(false, "control as expected");
+        }
+    }
+    FreeLibrary(module);
+}
+
 enum class Ending { OkButton, EscapeKey, CloseCommand };
 
 void RunOnce(const std::wstring& program, Ending ending)
@@ -209,6 +297,7 @@ int RunScenario(const std::wstring& program)
         Ending ending;
         const char* name;
     } endings[] = {{Ending::OkButton, "OK"}, {Ending::EscapeKey, "Escape"}, {Ending::CloseCommand, "close command"}};
+    CheckTemplates(program);
     for (const auto& e : endings) {
         std::printf("-- ended by %s\n", e.name);
         RunOnce(program, e.ending);
