@@ -1,6 +1,9 @@
 // Parses an image, reads every resource, rewrites it with one resource changed, and requires the
 // result to read back with exactly the expected resources.
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -12,11 +15,25 @@
 
 namespace {
 
+char scratchName[64];
+
 std::u16string ScratchPath()
 {
-    // Memory-backed where possible: every run writes and syncs a file.
-    const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return FromUtf8(folder + "/pw-fuzz-" + std::to_string(getpid()) + ".exe");
+    // Memory-backed where possible: every run writes and syncs a file. The name's characters are
+    // compared on the way, so they steer the mutations: one fixed name while no other process of
+    // this fuzzer holds it, so that runs repeat; a unique one for parallel runs.
+    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const int lock = open((std::string(folder) + "/pw-fuzz-pe_rewrite.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {   // held until the process ends
+        std::snprintf(scratchName, sizeof scratchName, "%s/pw-fuzz-pe_rewrite.exe", folder);
+    } else {
+        std::snprintf(scratchName, sizeof scratchName, "%s/pw-fuzz-XXXXXX.exe", folder);
+        const int fd = mkstemps(scratchName, 4);
+        if (fd < 0) std::abort();
+        close(fd);
+    }
+    std::atexit([] { unlink(scratchName); });
+    return FromUtf8(scratchName);
 }
 
 bool WriteFile(const std::u16string& path, const std::uint8_t* data, std::size_t size)

@@ -1,7 +1,6 @@
 // Which class runs each mode. Each mode has its own function below, so the two can change apart.
 #include "app/RunModeFactory.h"
 
-#include "app/PlaceholderMode.h"
 #include "cli/CommandLineGenerator.h"
 #include "ui/InteractiveGenerator.h"
 
@@ -12,8 +11,6 @@ InstallerGenerator* CreateCommandLineMode()
 {
     return new CommandLineGenerator();
 }
-
-
 
 // Dialog runs: message boxes and the configuration dialog.
 InstallerGenerator* CreateInteractiveMode()

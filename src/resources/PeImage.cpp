@@ -1,7 +1,9 @@
 // A PE32 or PE32+ file: headers, section table and resource directory, read by offset.
 #include "resources/PeImage.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/FileIo.h"
 #include "resources/ByteReader.h"
@@ -138,6 +140,14 @@ int PeImage::Open(const std::u16string& path)
         if (s.HasRawData() && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > fileSize) return PeBadHeaders;
         if (std::uint64_t(s.virtualAddress) + s.MappedSize() > 0xFFFFFFFFu) return PeBadHeaders;
     }
+    // The loader refuses sections that overlap in memory. Here an RVA in two sections would be read
+    // from one of them while the rewrite replaces the other.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    for (const PeSection& s : sections)
+        if (s.MappedSize() != 0) spans.emplace_back(s.virtualAddress, std::uint64_t(s.virtualAddress) + s.MappedSize());
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return PeBadHeaders;
     file = std::move(opened);
     return PeOk;
 }

@@ -1,6 +1,7 @@
 // Rewriting strings and numbers inside a version resource without trusting its lengths.
 #include "resources/VersionRewrite.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -32,9 +33,11 @@ std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_
     return node;
 }
 
-bool AddToLength(std::vector<std::uint8_t>& bytes, std::size_t nodeOffset, long delta)
+// Adds delta to a parent's length, but never lets it end before `childEnd`: a parent that ended with
+// an unpadded last child would otherwise cut the two bytes a longer rounded child gains.
+bool AddToLength(std::vector<std::uint8_t>& bytes, std::size_t nodeOffset, long delta, std::size_t childEnd)
 {
-    const long length = LoadU16(bytes.data() + nodeOffset) + delta;
+    const long length = std::max(LoadU16(bytes.data() + nodeOffset) + delta, static_cast<long>(childEnd - nodeOffset));
     if (length < static_cast<long>(VersionNodeHeaderBytes) || length > 0xFFFF) return false;
     StoreU16(bytes.data() + nodeOffset, static_cast<std::uint16_t>(length));
     return true;
@@ -91,12 +94,11 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
     result.insert(result.end(), resource.begin(), resource.begin() + static_cast<std::ptrdiff_t>(old->offset));
     result.insert(result.end(), node.begin(), node.end());
     result.insert(result.end(), resource.begin() + static_cast<std::ptrdiff_t>(tail), resource.end());
-    if (delta != 0) {
-        for (const std::size_t parent : {root->offset, stringInfo->offset, table->offset}) {
-            if (!AddToLength(result, parent, delta)) {
-                result.clear();
-                return StampUpdateFailed;
-            }
+    const std::size_t nodeEnd = old->offset + LoadU16(node.data());
+    for (const std::size_t parent : {root->offset, stringInfo->offset, table->offset}) {
+        if (!AddToLength(result, parent, delta, nodeEnd)) {
+            result.clear();
+            return StampUpdateFailed;
         }
     }
     return StampOk;

@@ -126,7 +126,10 @@ int GenSettingsFile::SaveTo(const std::u16string& path)
     bool saved = parser.LoadFromText(SkeletonText());
     if (saved) {
         WriteRecord();
-        saved = parser.Save(temporary) && platform::RenameReplacing(temporary, path);
+        saved = parser.Save(temporary);
+        // The replacement keeps the mode the user gave the old file (a private file stays private).
+        if (saved && platform::PathExists(path)) platform::CopyPermissions(path, temporary);
+        saved = saved && platform::RenameReplacing(temporary, path);
     }
     if (!saved) {
         platform::RemoveFile(temporary);

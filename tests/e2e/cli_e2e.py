@@ -76,9 +76,14 @@ class Host:
     def run(self, program, arguments, wrap=(), cwd=None, env=None, timeout=180):
         full_env = dict(os.environ)
         full_env.update(env or {})
-        completed = subprocess.run(list(wrap) + self.command(program, arguments), cwd=cwd, env=full_env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   timeout=timeout)
+        # Output goes to files, not pipes: a wine helper the run starts (the desktop process, say)
+        # inherits them and lives on, and a pipe would then never reach its end.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            completed = subprocess.run(list(wrap) + self.command(program, arguments), cwd=cwd, env=full_env,
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            completed.stdout, completed.stderr = out.read(), err.read()
         return completed
 
     def spawn(self, program, arguments):
@@ -87,17 +92,15 @@ class Host:
 
     def check_path_mapping(self, unix_path):
         if self.windows:
-            out = subprocess.run([self.options.wine_run, self.options.prefix, "winepath", "-w", unix_path],
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
-            equal(self.path(unix_path), out.stdout.strip(), "the Windows form of a path")
+            out = self.run("winepath", ["-w", unix_path])
+            equal(self.path(unix_path), out.stdout.decode("utf-8").strip(), "the Windows form of a path")
 
     def unix_path(self, program_path):
         """A path the program printed, as this script opens it."""
         if not self.windows:
             return program_path
-        out = subprocess.run([self.options.wine_run, self.options.prefix, "winepath", "-u", program_path],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
-        return out.stdout.strip()
+        out = self.run("winepath", ["-u", program_path])
+        return out.stdout.decode("utf-8").strip()
 
 
 class Workspace:

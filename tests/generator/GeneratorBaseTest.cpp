@@ -227,4 +227,37 @@ TEST(GeneratorBase, GenerateReportsTheBuildOutcome)
     EXPECT_EQ(mode.reports, std::vector<Report>{Error(608, target)}) << Describe(mode.reports);
 }
 
+// With force, a version the stamper cannot write and an icon file that is not there are warnings,
+// in build order; a failing copy into the target comes after them and still fails the generation.
+TEST(GeneratorBase, GenerateReportsBuildWarningsBeforeTheError)
+{
+    const std::u16string folder = testfiles::NewFolder(u"generate-warnings");
+    const std::u16string package = platform::JoinPath(folder, u"demo.qpk");
+    ASSERT_TRUE(testfiles::Write(package, "q"));
+    const std::u16string target = platform::JoinPath(folder, u"out");
+    ASSERT_TRUE(platform::CreateFolder(target));
+
+    CollectingMode mode;
+    mode.settings.Set(SourceFile, package);
+    mode.settings.Set(TargetPath, target);
+    mode.settings.Set(TargetFile, u"demo.exe");
+    mode.settings.Set(DisplayName, u"demo");
+    mode.settings.Set(Version, u"not a version");
+    mode.settings.Set(IconPath, platform::JoinPath(folder, u"gone.ico"));
+    mode.settings.force = 1;
+    EXPECT_EQ(mode.Generate(), -2);
+    ASSERT_TRUE(mode.builder.templatePath.size());
+    const std::vector<Report> warnings{Warning(614, mode.builder.templatePath), Warning(615, mode.builder.templatePath)};
+    EXPECT_EQ(mode.reports, warnings) << Describe(mode.reports);
+    EXPECT_TRUE(platform::PathExists(platform::JoinPath(target, u"demo.exe")));
+
+    ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(target, u"demo.exe")));
+    std::filesystem::remove(testfiles::Native(target));
+    mode.reports.clear();
+    EXPECT_EQ(mode.Generate(), -1);
+    std::vector<Report> expected = warnings;
+    expected.push_back(Error(608, target));
+    EXPECT_EQ(mode.reports, expected) << Describe(mode.reports);
+}
+
 } // namespace

@@ -146,3 +146,31 @@ TEST(PeChecksum, StreamedInAnyPiecesEqualsTheReference)
         }
     }
 }
+
+// .text moved down over the resource RVA, its bytes an empty directory: the reader took the
+// resources from .text while the rewrite replaced .rsrc, so an added resource never read back.
+TEST(PeHostile, SectionsOverlappingInMemoryAreRefused)
+{
+    ResourceTree tree;
+    tree.Put(ResourceKey::Name(u"BIN"), ResourceKey::Id(300), 1033, ResourceData::FromBytes(Text("payload")));
+    Image layout = WithResources(tree);
+    layout.sections[0].data.assign(layout.sections[0].data.size(), 0);
+    Bytes bytes = Build(layout);
+    const std::uint32_t rsrcRva = SectionRva(layout, 1);
+    Put32(bytes, SectionTable + 12, rsrcRva - 0x100);   // .text now maps [rsrc - 0x100, rsrc + 0x200)
+
+    const std::u16string path = testfiles::NewFolder(u"overlap") + u"/overlap.exe";
+    testfiles::Write(path, ToString(bytes));
+    ResourceImage image;
+    EXPECT_EQ(image.Load(path), PeBadHeaders);
+    ResourceUpdate update;
+    ASSERT_FALSE(update.Begin(path));
+    EXPECT_EQ(update.LastError(), PeBadHeaders);
+    EXPECT_EQ(ToBytes(testfiles::Read(path)), bytes);
+
+    // Sections that only touch are fine.
+    Put32(bytes, SectionTable + 12, rsrcRva - 0x300);
+    testfiles::Write(path, ToString(bytes));
+    EXPECT_EQ(image.Load(path), PeOk);
+    ASSERT_NE(image.Find(ResourceKey::Name(u"BIN"), ResourceKey::Id(300)), nullptr);
+}

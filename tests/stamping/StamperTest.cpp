@@ -232,3 +232,31 @@ TEST(Stamper, AMissingSourceIsNotedInTheDiagnosticFile)
     EXPECT_EQ(testfiles::Read(log), expected);
     platform::RemoveFile(log);
 }
+
+TEST(Stamper, TargetsThatCannotBeLoadedGetEachOperationsCode)
+{
+    const std::u16string folder = testfiles::NewFolder(u"unloadable");
+    const std::u16string garbage = platform::JoinPath(folder, u"garbage.exe");
+    const std::u16string cut = platform::JoinPath(folder, u"cut.exe");
+    const std::u16string source = platform::JoinPath(folder, u"p.qpk");
+    const std::u16string icon = platform::JoinPath(folder, u"i.ico");
+    ASSERT_TRUE(testfiles::Write(garbage, std::string(2048, 'Z')));
+    std::vector<std::uint8_t> fixture = FileBytes(stampfixture::TargetPath());
+    fixture.resize(fixture.size() / 2);
+    ASSERT_TRUE(stampfixture::WriteBytes(cut, fixture));
+    ASSERT_TRUE(testfiles::Write(source, "package"));
+    ASSERT_TRUE(stampfixture::WriteBytes(icon, resbytes::IcoFile({resbytes::Bitmap(16, 8, 1)})));
+    for (const std::u16string& target : {garbage, cut, platform::JoinPath(folder, u"missing.exe")}) {
+        SCOPED_TRACE(std::string(target.begin(), target.end()));
+        const std::vector<std::uint8_t> before = FileBytes(target);
+        StamperHandle handle;
+        CreateStamper(handle, target);
+        EXPECT_EQ(StampStringEntry(handle, u"x", 519, 1033, 1), StampTargetNotLoadable);
+        EXPECT_EQ(StampVersion(handle, u"1.2.3.4"), StampTargetNotLoadable);
+        EXPECT_EQ(handle->SetFixedVersion(u"1.2.3.4"), StampUpdateFailed);
+        EXPECT_EQ(StampIcons(handle, icon, 100), StampResourceMissing);
+        EXPECT_EQ(StampFileResource(handle, ResourceType(u"BIN"), source, 300, 1), StampUpdateFailed);
+        EXPECT_EQ(handle->HasResource(ResourceType(u"BIN"), 300), -1);
+        EXPECT_EQ(FileBytes(target), before);
+    }
+}

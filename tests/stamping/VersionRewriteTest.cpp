@@ -219,3 +219,40 @@ TEST(VersionRewrite, FixedNumbersGoOnlyWhereTheFixedBlockIs)
     StoreU16(cut.data(), 60);
     EXPECT_FALSE(WriteFixedVersion(cut, 1, 2));
 }
+
+TEST(VersionRewrite, ALastChildThatEndedUnpaddedStaysInsideItsParents)
+{
+    // Resource compilers end a block at its last child's last byte, so the parents' lengths must
+    // cover the new node even where the rounded lengths alone would leave it two bytes outside.
+    struct LastCase {
+        const char* label;
+        std::vector<std::pair<std::u16string, std::u16string>> strings;   // the last one is rewritten
+        std::u16string value;
+    };
+    const LastCase cases[] = {
+        {"ProductVersion of 54 bytes becomes 56, same rounded length",
+         {{u"FileVersion", u"0.9"}, {u"ProductVersion", u"1.0.0.10"}}, u"2.0.0.10"},
+        {"FileVersion of 50 bytes becomes 48, four bytes less when rounded",
+         {{u"ProductVersion", u"0.9"}, {u"FileVersion", u"0.9.0.10"}}, u"1.2.3.4"},
+    };
+    for (const LastCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        VersionRecord record = TemplateRecord(u"", u"");
+        record.strings = c.strings;
+        const std::vector<std::uint8_t> old = SerializeVersionNode(VersionInfoTree(record));
+        const std::u16string key = c.strings.back().first;
+        std::vector<std::uint8_t> result;
+        ASSERT_EQ(ReplaceVersionString(old, key, c.value, result), StampOk);
+        EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + key), c.value);
+        EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + c.strings.front().first), c.strings.front().second);
+        // The new node and the two blocks around it end together; VarFileInfo follows at once.
+        const Lengths after = ReadLengths(result);
+        const std::size_t nodeEnd = result.size() - 68;
+        EXPECT_EQ(40 + 52 + after.stringInfo, nodeEnd);
+        EXPECT_EQ(40 + 52 + 36 + after.table, nodeEnd);
+        EXPECT_EQ(after.root, result.size());
+        const std::uint8_t* value = nullptr;
+        std::uint32_t length = 0;
+        EXPECT_TRUE(QueryVersionValue(result.data(), result.size(), u"\\VarFileInfo\\Translation", value, length));
+    }
+}

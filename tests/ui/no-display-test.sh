@@ -1,15 +1,19 @@
 #!/bin/sh
 # A start without arguments and without a display: one line on standard error, exit code 1,
-# and no settings file written. no-display-test.sh PROGRAM SCRATCH_FOLDER
+# and no settings file written; the same when a display is named but cannot be opened.
+# no-display-test.sh PROGRAM SCRATCH_FOLDER
 program=$1 scratch=$2
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
 cp "$program" "$scratch/packwright" || exit 1
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$scratch/packwright" >"$scratch/out" 2>"$scratch/err"
-rc=$?
-fail() { echo "no-display-test: $1" >&2; cat "$scratch/err" >&2; exit 1; }
-[ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
-[ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "expected exactly one line on standard error"
-[ -s "$scratch/out" ] && fail "unexpected standard output"
-[ -e "$scratch/GenSettings.xml" ] && fail "GenSettings.xml was written"
-echo "one line, exit code 1: $(cat "$scratch/err")"
+fail() { echo "no-display-test ($1): $2" >&2; cat "$scratch/err" >&2; exit 1; }
+# No display at all; an X display with no server behind it; a platform that does not exist.
+for setting in "" "DISPLAY=:64999" "QT_QPA_PLATFORM=no-such-platform"; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $setting "$scratch/packwright" >"$scratch/out" 2>"$scratch/err"
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "${setting:-nothing set}" "exit code $rc, expected 1"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "${setting:-nothing set}" "expected exactly one line on standard error"
+  [ -s "$scratch/out" ] && fail "${setting:-nothing set}" "unexpected standard output"
+  [ -e "$scratch/GenSettings.xml" ] && fail "${setting:-nothing set}" "GenSettings.xml was written"
+  echo "${setting:-nothing set}: one line, exit code 1: $(cat "$scratch/err")"
+done
 exit 0

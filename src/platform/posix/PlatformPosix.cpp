@@ -146,7 +146,11 @@ bool RemoveFile(const std::u16string& path)
 
 std::u16string SiblingTempPath(const std::u16string& path)
 {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    static std::mt19937_64 random{1};   // names a fuzz run can repeat
+#else
     static std::mt19937_64 random{std::random_device{}()};
+#endif
     const std::u16string folder = RemoveFileSpec(path);
     const std::u16string name = path.substr(folder.empty() ? 0 : folder.size() + (folder == u"/" ? 0 : 1));
     for (int attempt = 0; attempt < 100; ++attempt) {

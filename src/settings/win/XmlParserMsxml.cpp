@@ -171,6 +171,9 @@ bool XmlParser::Open()
     }
     // The callers read the document right after Load returns.
     engine->document->put_async(VARIANT_FALSE);
+    // A settings file must not pull other files or addresses into its fields.
+    engine->document->put_resolveExternals(VARIANT_FALSE);
+    engine->document->put_validateOnParse(VARIANT_FALSE);
     return true;
 }
 

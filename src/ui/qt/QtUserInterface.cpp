@@ -2,6 +2,10 @@
 #include "ui/qt/QtUserInterface.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +27,9 @@
 #include "platform/Utf.h"
 #include "ui/MainDialogLayout.h"
 
+extern const unsigned char ApplicationIconBytes[];
+extern const std::size_t ApplicationIconSize;
+
 namespace qtui {
 
 namespace {
@@ -39,6 +46,20 @@ QString InitialText(int control)
 }
 
 QString ControlName(int controlId) { return QStringLiteral("control%1").arg(controlId); }
+
+// Every image of the application icon, so the window system can pick its sizes.
+QIcon ApplicationIcon()
+{
+    QByteArray bytes(reinterpret_cast<const char*>(ApplicationIconBytes), qsizetype(ApplicationIconSize));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
+    QIcon icon;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 
 } // namespace
 
@@ -68,6 +89,7 @@ bool DisplayConfigured()
 DialogWindow::DialogWindow(DialogCommands& commands) : commands(commands)
 {
     setWindowTitle(Text(CaptionText));
+    setWindowIcon(ApplicationIcon());  // empty when the image plugin for icons is missing
     setObjectName(QStringLiteral("dialog%1").arg(TemplateId));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -228,13 +250,34 @@ int QtMessageBoxSink::ShowBox(const std::u16string& text, const std::u16string& 
 
 namespace {
 
+// Qt reports a display it cannot open as a fatal message and then aborts, after several lines of
+// its own. While the application object is made, messages are held back; a fatal one becomes the
+// program's one line and exit code 1, and on success the held ones go out as usual.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("packwright: cannot open a display for the dialog; start it with switches to run without a "
+                   "window\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);  // nothing is held yet: the start checks come after the toolkit
+    }
+    heldMessages.push_back({type, QByteArray(context.category ? context.category : ""), text});
+}
+
 class QtUserInterface final : public UserInterface {
 public:
     bool Open() override
     {
         if (QApplication::instance()) return true;
         if (!DisplayConfigured()) {
-            // Checked first: Qt aborts the process when it finds no display.
+            // Checked first, so that the line can name what is missing.
             std::fputs("packwright: no display for the dialog (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are "
                        "unset); start it with switches to run without a window\n", stderr);
             return false;
@@ -243,8 +286,14 @@ public:
         if (programName.empty()) programName = "packwright";
         static char* argv[] = {programName.data(), nullptr};
         static int argc = 1;
+        const QtMessageHandler previous = qInstallMessageHandler(HoldStartupMessage);
         // Never destroyed: at process exit Qt's own globals may already be gone.
         new QApplication(argc, argv);
+        qInstallMessageHandler(previous);
+        for (const HeldMessage& held : heldMessages)
+            qt_message_output(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.constData()),
+                              held.text);
+        heldMessages.clear();
         return true;
     }
     std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<QtDialogView>(); }

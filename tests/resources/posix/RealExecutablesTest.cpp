@@ -48,11 +48,14 @@ RunResult Capture(const std::string& command)
 bool HaveTool(const std::string& name) { return Capture("command -v " + name).code == 0; }
 
 // Under wine, in a prefix of this build; `seconds` bounds a program that does not end by itself.
-RunResult Wine(const fs::path& program, const std::string& arguments, int seconds = 60, bool display = false)
+RunResult Wine(const std::string& session, const fs::path& program, const std::string& arguments, int seconds = 60,
+               bool display = false)
 {
     // Window programs get a prefix of their own: a wine session keeps the display its desktop
     // process started with, so one started without a display (by the console runs) cannot show windows.
-    const std::string prefix = std::string(TEST_BINARY_DIR) + (display ? "/wineprefix-resources-gui" : "/wineprefix-resources");
+    // Each test has prefixes of its own, so parallel tests never share a wine server.
+    const std::string prefix =
+        std::string(TEST_BINARY_DIR) + "/wineprefix-resources-" + session + (display ? "-gui" : "");
     const std::string runner = std::string(TEST_SOURCE_DIR) + "/scripts/wine-run.sh";
     // The prefix is made once, outside the time limit of the program itself.
     Capture("timeout 300 sh " + Quote(runner) + " " + Quote(prefix) + " cmd.exe /c exit 0");
@@ -63,7 +66,10 @@ RunResult Wine(const fs::path& program, const std::string& arguments, int second
         Capture("WINEPREFIX=" + Quote(prefix) + " wineserver -k; WINEPREFIX=" + Quote(prefix) + " wineserver -w");
         command = "xvfb-run -a " + command;
     }
-    return Capture(command);
+    RunResult run = Capture(command);
+    // A client that starts while its server is shutting down fails before the program runs; once more.
+    if (run.output.find("wine client error") != std::string::npos) run = Capture(command);
+    return run;
 }
 
 Bytes ReadFile(const fs::path& path) { return ToBytes(testfiles::Read(path.u16string())); }
@@ -258,7 +264,7 @@ TEST(RealExecutables, MingwProbesKeepWorking)
 
         // The i686 probe only checks structurally: this wine has no 32-bit loader.
         if (!wine || variant == "x86") continue;
-        const RunResult run = Wine(target, "");
+        const RunResult run = Wine("probe", target, "");
         EXPECT_EQ(run.code, 0) << run.output;
         for (const char* line : {"string519=Stamped \xC3\xA9 name", "string516=pkg.qpk", "bin300=307200 a5a8",
                                  "named=12", "icon=1", "version=2.3.4.5", "fixed=2.3.4.5"})
@@ -301,13 +307,13 @@ TEST(RealExecutables, WineProgramsKeepWorking)
 
         if (!wine) continue;
         if (c.exitCode >= 0) {
-            const RunResult original = Wine(input, c.arguments);
-            const RunResult stamped = Wine(target, c.arguments);
+            const RunResult original = Wine("programs", input, c.arguments);
+            const RunResult stamped = Wine("programs", target, c.arguments);
             EXPECT_EQ(stamped.code, c.exitCode) << stamped.output;
             EXPECT_EQ(stamped.output, original.output);
         } else if (display) {
             // Killed by the time limit (137) means it started and kept running.
-            const RunResult stamped = Wine(target, c.arguments, 6, true);
+            const RunResult stamped = Wine("programs", target, c.arguments, 6, true);
             EXPECT_EQ(stamped.code, 137) << stamped.output;
         }
     }

@@ -130,6 +130,9 @@ TEST_F(QtDialogTest, ShowsTheRowsTextsAndTipsWithFocusOnThePackage)
     const int result = RunDialog(
         [&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Package Installer Configuration");
+            // The application icon with its sizes, as on Windows the big and the small icon.
+            const QList<QSize> sizes = d.windowIcon().availableSizes();
+            for (int side : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
             const std::pair<int, const char*> texts[] = {
                 {PackageLabel, "QPK File:"},      {TargetLabel, "Target directory for .exe:"},
                 {FileNameLabel, "File name for .exe:"}, {DisplayNameLabel, "Application display name:"},

@@ -353,6 +353,37 @@ TEST_F(Win32DialogTest, HoveringAnEditShowsItsTipAndButtonsShowNone)
     });
 }
 
+std::atomic<int> iconBackgrounds{0};
+
+LRESULT CALLBACK CountIconBackgrounds(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && reinterpret_cast<CWPSTRUCT*>(lParam)->message == WM_ICONERASEBKGND) ++iconBackgrounds;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Win32DialogTest, MinimisedDialogPaintsItsIcon)
+{
+    const DWORD uiThread = GetCurrentThreadId();
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountIconBackgrounds, nullptr, uiThread);
+    ASSERT_NE(hook, nullptr);
+    iconBackgrounds = 0;
+    EXPECT_EQ(RunDialog(generator,
+                        [&](HWND d) {
+                            PostMessageW(d, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                            for (int i = 0; i < 200 && !IsIconic(d); ++i)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            ASSERT_TRUE(IsIconic(d));
+                            // Whether wine repaints a minimised window on its own varies; ask for the paint.
+                            // Minimised, it erases with WM_ICONERASEBKGND and draws the icon.
+                            const int before = iconBackgrounds;
+                            SendMessageW(d, WM_PAINT, 0, 0);
+                            EXPECT_GT(iconBackgrounds.load(), before);
+                            Press(d, CancelButton);
+                        }),
+              0);
+    UnhookWindowsHookEx(hook);
+}
+
 TEST_F(Win32DialogTest, BrowseForThePackageUsesTheQpkFilterAndExtension)
 {
     const DWORD uiThread = GetCurrentThreadId();
