@@ -1,4 +1,4 @@
-// The dialog toolkit the program was linked with: Win32, Qt, or none.
+// The dialog toolkit of the program: Win32, Qt (loaded from its module on Linux), or none.
 #pragma once
 
 #include <memory>
@@ -17,5 +17,6 @@ protected:
     ~UserInterface() = default;
 };
 
-// Defined once by the toolkit that the build picked (src/ui/win, src/ui/qt or the headless fallback).
+// Defined once by the toolkit that the build picked (src/ui/win, the loader of the Qt module in
+// src/ui/module, or the headless fallback).
 UserInterface& LinkedUserInterface();

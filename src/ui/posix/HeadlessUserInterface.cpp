@@ -1,5 +1,5 @@
 // Stand-in toolkit for builds without the dialog: a start without arguments explains and stops.
-// The Qt front end, when built, is linked as object files and so takes the place of this one.
+// When the Qt front end is built, the loader of its module (src/ui/module) takes the place of this one.
 #include <cstdio>
 
 #include "ui/UserInterface.h"

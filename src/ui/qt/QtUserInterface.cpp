@@ -25,6 +25,7 @@
 #include "app/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "ui/DialogModule.h"
 #include "ui/MainDialogLayout.h"
 
 extern const unsigned char ApplicationIconBytes[];
@@ -304,8 +305,8 @@ public:
 
 } // namespace qtui
 
-UserInterface& LinkedUserInterface()
+UserInterface* PackwrightDialogUserInterface()
 {
     static qtui::QtUserInterface userInterface;
-    return userInterface;
+    return &userInterface;
 }

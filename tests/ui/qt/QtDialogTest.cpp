@@ -19,6 +19,7 @@
 #include "app/Texts.h"
 #include "support/ScratchFolder.h"
 #include "ui/InteractiveGenerator.h"
+#include "ui/DialogModule.h"
 #include "ui/MainDialogLayout.h"
 #include "ui/qt/QtUserInterface.h"
 
@@ -33,7 +34,7 @@ using qtui::ToQString;
 
 class TestGenerator final : public InteractiveGenerator {
 public:
-    TestGenerator() : InteractiveGenerator(LinkedUserInterface()) {}
+    TestGenerator() : InteractiveGenerator(*PackwrightDialogUserInterface()) {}
     // The machine-wide marker would make test processes running side by side refuse each other.
     int CheckSingleInstance() override { return 1; }
 };
@@ -79,7 +80,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        ASSERT_TRUE(LinkedUserInterface().Open());
+        ASSERT_TRUE(PackwrightDialogUserInterface()->Open());
         watcher = std::make_unique<ModalWatcher>();  // timers need the application
         fs::create_directories(folder / "out");
         package = folder / "Notes.qpk";
