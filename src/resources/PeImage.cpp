@@ -219,10 +219,33 @@ public:
     }
 
 private:
+    // The tables, names and leaf entries lie close together, so they are read through a window of
+    // the section rather than one small read each.
     bool Read(std::uint32_t offset, void* buffer, std::uint32_t length)
     {
         if (std::uint64_t(rootRva) + offset > 0xFFFFFFFFu) return false;
-        return image.ReadRva(rootRva + offset, buffer, length);
+        const std::uint32_t rva = rootRva + offset;
+        if (rva < windowRva || std::uint64_t(rva) + length > std::uint64_t(windowRva) + window.size()) {
+            if (!Fill(rva, length)) return image.ReadRva(rva, buffer, length);
+        }
+        std::copy_n(window.data() + (rva - windowRva), length, static_cast<std::uint8_t*>(buffer));
+        return true;
+    }
+
+    // Loads up to WindowSize bytes from `rva`, never past what its section backs in the file.
+    bool Fill(std::uint32_t rva, std::uint32_t length)
+    {
+        const int index = image.SectionOfRva(rva, length);
+        if (index < 0) return false;
+        const PeSection& s = image.Sections()[static_cast<std::size_t>(index)];
+        const std::uint32_t backed = std::min(s.sizeOfRawData, s.MappedSize());
+        const std::uint32_t available = s.virtualAddress + backed - rva;
+        const std::uint32_t size = std::max(length, std::min(available, WindowSize));
+        window.resize(size);
+        windowRva = rva;
+        if (image.ReadRva(rva, window.data(), size)) return true;
+        window.clear();
+        return false;
     }
 
     bool ReadName(std::uint32_t offset, ResourceKey& key)
@@ -254,6 +277,9 @@ private:
     std::uint32_t rootRva;
     ResourceTree& tree;
     std::set<std::uint32_t> visited;
+    static constexpr std::uint32_t WindowSize = 64u << 10;
+    std::vector<std::uint8_t> window;
+    std::uint32_t windowRva = 0;
 };
 
 } // namespace

@@ -21,6 +21,8 @@ constexpr std::uint32_t DebugEntrySize = 28;
 constexpr std::uint32_t ScnInitializedData = 0x00000040;
 constexpr std::uint32_t ScnMemRead = 0x40000000;
 constexpr std::size_t ChunkSize = 1u << 20;
+// Patches closer than this are copied through memory together rather than split into many small copies.
+constexpr std::uint64_t PatchGap = 64u << 10;
 constexpr std::uint32_t MaxRelocationBytes = 64u << 20;
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
@@ -372,11 +374,24 @@ private:
         return PatchDebugEntries();
     }
 
-    // Output side.
+    // Output side. Small pieces (headers, patches, directory, padding) gather in a buffer so they
+    // reach the file in a few large writes.
     bool Put(const std::uint8_t* bytes, std::size_t length)
     {
         if (summing) checksum.Add(bytes, length);
-        return out.Write(bytes, length);
+        if (used + length > ChunkSize && !Flush()) return false;
+        if (length >= ChunkSize) return out.Write(bytes, length);
+        std::copy_n(bytes, length, pending.data() + used);
+        used += length;
+        return true;
+    }
+
+    bool Flush()
+    {
+        if (used == 0) return true;
+        const bool ok = out.Write(pending.data(), used);
+        used = 0;
+        return ok;
     }
 
     bool PutZeros(std::uint64_t count)
@@ -390,15 +405,16 @@ private:
         return true;
     }
 
-    // File to file, unless the checksum must see the bytes.
+    // File to file, unless the checksum must see the bytes; then read straight into the buffer.
     bool PutFileRange(const platform::InputFile& source, std::uint64_t offset, std::uint64_t length)
     {
-        if (!summing) return out.CopyFrom(source, offset, length);
-        std::vector<std::uint8_t> chunk;
+        if (!summing) return Flush() && out.CopyFrom(source, offset, length);
         for (std::uint64_t done = 0; done < length;) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, length - done));
-            chunk.resize(n);
-            if (!source.ReadAt(offset + done, chunk.data(), n) || !Put(chunk.data(), n)) return false;
+            if (used == ChunkSize && !Flush()) return false;
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize - used, length - done));
+            if (!source.ReadAt(offset + done, pending.data() + used, n)) return false;
+            checksum.Add(pending.data() + used, n);
+            used += n;
             done += n;
         }
         return true;
@@ -423,17 +439,34 @@ private:
         return true;
     }
 
-    // The input's [start, end) with the patches applied; the stretches no patch touches go file to file.
+    // The input's [start, end) with the patches applied. Patches close together are copied as one
+    // patched stretch; only the long stretches between them go file to file.
     bool CopyInput(std::uint64_t start, std::uint64_t end)
     {
-        std::uint64_t at = start;
+        std::uint64_t at = start;   // the input before this is written
+        std::uint64_t runStart = 0, runEnd = 0;
+        bool inRun = false;
         for (const auto& [offset, bytes] : patches) {
             const std::uint64_t patchEnd = std::min(offset + bytes.size(), end);
-            if (patchEnd <= at) continue;
+            if (patchEnd <= at || (inRun && patchEnd <= runEnd)) continue;
             if (offset >= end) break;
+            if (inRun && std::max(offset, at) < runEnd + PatchGap) {
+                runEnd = patchEnd;
+                continue;
+            }
+            if (inRun) {
+                if (!CopyPatched(runStart, runEnd)) return false;
+                at = runEnd;
+            }
             if (offset > at && !PutFileRange(file, at, offset - at)) return false;
-            if (!CopyPatched(std::max(offset, at), patchEnd)) return false;
-            at = patchEnd;
+            at = std::max(offset, at);
+            runStart = at;
+            runEnd = patchEnd;
+            inRun = true;
+        }
+        if (inRun) {
+            if (!CopyPatched(runStart, runEnd)) return false;
+            at = runEnd;
         }
         return at >= end || PutFileRange(file, at, end - at);
     }
@@ -459,6 +492,7 @@ private:
     {
         summing = image.CheckSum() != 0;
         if (!out.Create(outPath, durability)) return PeWriteFailed;
+        pending.resize(ChunkSize);
         std::uint64_t at = 0;
         bool ok = true;
         for (const Edit& e : edits) {
@@ -469,7 +503,7 @@ private:
             }
             at = e.end;
         }
-        ok = ok && CopyInput(at, file.Size());
+        ok = ok && CopyInput(at, file.Size()) && Flush();
         if (ok && summing) {
             std::uint8_t sum[4];
             StoreU32(sum, checksum.Finish());
@@ -496,6 +530,8 @@ private:
     std::uint32_t newRsrcPointer = 0;
     std::int64_t initializedDelta = 0;
     platform::OutputFile out;
+    std::vector<std::uint8_t> pending;   // ChunkSize bytes; the first `used` are written, not yet in the file
+    std::size_t used = 0;
     bool summing = false;   // the input had a CheckSum, so the output gets a valid one
     PeChecksum checksum;
 };

@@ -192,39 +192,81 @@ TEST(PeRewrite, LayoutsKeepEverythingElse)
 
 TEST(PeRewrite, DebugEntriesFollowMovedData)
 {
-    Image image = LayoutImage(SampleTree(), After::RelocAndDebug, true);
-    // A debug directory in .text pointing at a record in .debug_info, which moves.
-    const int debugInfo = 3;
-    const std::uint32_t recordRva = SectionRva(image, debugInfo) + 16;
-    const std::uint32_t recordPointer = SectionPointer(image, debugInfo) + 16;
-    Bytes& text = image.sections[0].data;
-    const std::size_t entry = 0x100;
-    text[entry + 12] = 2;   // IMAGE_DEBUG_TYPE_CODEVIEW
-    text[entry + 16] = 24;  // SizeOfData
-    for (int i = 0; i < 4; ++i) {
-        text[entry + 20 + i] = std::uint8_t(recordRva >> (8 * i));
-        text[entry + 24 + i] = std::uint8_t(recordPointer >> (8 * i));
-    }
-    image.directories[6] = {0, 0x100, 28};
-    const Bytes input = Build(image);
-    const std::u16string path = WriteTemp(input);
-    ASSERT_TRUE(Stamp(path, 20000));
+    // The entry near the headers is patched together with them; the far one on its own, between
+    // stretches copied unchanged. With a checksum every byte is also summed on the way.
+    struct Case {
+        const char* label;
+        std::size_t entry;
+        bool checksum;
+    };
+    const Case cases[] = {{"near the headers", 0x100, false},
+                          {"far from the headers", 0x30100, false},
+                          {"far, with checksum", 0x30100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Image image = LayoutImage(SampleTree(), After::RelocAndDebug, true);
+        image.checksum = c.checksum;
+        Bytes& text = image.sections[0].data;
+        if (text.size() < c.entry + 0x100) text.resize(c.entry + 0x100, 0xCC);
+        // A debug directory in .text pointing at a record in .debug_info, which moves.
+        const int debugInfo = 3;
+        const std::uint32_t recordRva = SectionRva(image, debugInfo) + 16;
+        const std::uint32_t recordPointer = SectionPointer(image, debugInfo) + 16;
+        const std::size_t entry = c.entry;
+        text[entry + 12] = 2;   // IMAGE_DEBUG_TYPE_CODEVIEW
+        text[entry + 16] = 24;  // SizeOfData
+        for (int i = 0; i < 4; ++i) {
+            text[entry + 20 + i] = std::uint8_t(recordRva >> (8 * i));
+            text[entry + 24 + i] = std::uint8_t(recordPointer >> (8 * i));
+        }
+        image.directories[6] = {0, static_cast<std::uint32_t>(entry), 28};
+        const Bytes input = Build(image);
+        const std::u16string path = WriteTemp(input);
+        ASSERT_TRUE(Stamp(path, 20000));
 
-    PeImage out;
-    ASSERT_EQ(out.Open(path), PeOk);
-    const PeSection* moved = FindSection(out, ".debug_info");
-    ASSERT_NE(moved, nullptr);
-    ASSERT_NE(moved->virtualAddress, SectionRva(image, debugInfo));
-    std::uint8_t fields[8];
-    ASSERT_TRUE(out.ReadRva(out.Directory(PeDirectoryDebug).rva + 20, fields, 8));
-    const std::uint32_t address = LoadU32(fields), pointer = LoadU32(fields + 4);
-    EXPECT_EQ(address, moved->virtualAddress + 16);
-    EXPECT_EQ(pointer, moved->pointerToRawData + 16);
-    Bytes atAddress(24), atPointer(24);
-    ASSERT_TRUE(out.ReadRva(address, atAddress.data(), 24));
-    ASSERT_TRUE(out.File()->ReadAt(pointer, atPointer.data(), 24));
-    EXPECT_EQ(atAddress, Bytes(input.begin() + recordPointer, input.begin() + recordPointer + 24));
-    EXPECT_EQ(atPointer, atAddress);
+        PeImage out;
+        ASSERT_EQ(out.Open(path), PeOk);
+        const PeSection* moved = FindSection(out, ".debug_info");
+        ASSERT_NE(moved, nullptr);
+        ASSERT_NE(moved->virtualAddress, SectionRva(image, debugInfo));
+        std::uint8_t fields[8];
+        ASSERT_TRUE(out.ReadRva(out.Directory(PeDirectoryDebug).rva + 20, fields, 8));
+        const std::uint32_t address = LoadU32(fields), pointer = LoadU32(fields + 4);
+        EXPECT_EQ(address, moved->virtualAddress + 16);
+        EXPECT_EQ(pointer, moved->pointerToRawData + 16);
+        Bytes atAddress(24), atPointer(24);
+        ASSERT_TRUE(out.ReadRva(address, atAddress.data(), 24));
+        ASSERT_TRUE(out.File()->ReadAt(pointer, atPointer.data(), 24));
+        EXPECT_EQ(atAddress, Bytes(input.begin() + recordPointer, input.begin() + recordPointer + 24));
+        EXPECT_EQ(atPointer, atAddress);
+        // The rest of .text is as it was.
+        const PeSection* code = FindSection(out, ".text");
+        ASSERT_NE(code, nullptr);
+        Bytes codeBytes = SectionBytes(out, *code, static_cast<std::uint32_t>(text.size()));
+        for (int i = 20; i < 28; ++i) codeBytes[entry + i] = text[entry + i];
+        EXPECT_EQ(FirstDifferences(codeBytes, text), "");
+        const Bytes output = ReadBack(path);
+        if (c.checksum) EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+        for (const std::string& problem : CheckImage(output)) ADD_FAILURE() << problem;
+    }
+}
+
+TEST(PeRewrite, DirectoryLargerThanOneReadIsReadWhole)
+{
+    // Long names put the directory's tables, names and leaf entries past 64 KiB.
+    ResourceTree tree = SampleTree();
+    for (int i = 0; i < 1500; ++i) {
+        std::u16string name = u"RESOURCE_WITH_A_RATHER_LONG_NAME_";
+        for (const char digit : std::to_string(i)) name += char16_t(digit);
+        tree.Put(Named(u"TABLE"), Named(name), 1033, ResourceData::FromBytes(Filled(3 + i % 5, std::uint8_t(i))));
+    }
+    const std::u16string path = WriteTemp(Build(LayoutImage(tree, After::Reloc, true)));
+    const Snapshot before = SnapshotResources(path);
+    ASSERT_EQ(before.size(), 1507u);
+    ResourceUpdate update;
+    ASSERT_TRUE(update.Begin(path));
+    ASSERT_TRUE(update.End(false));
+    EXPECT_EQ(SnapshotDifferences(before, SnapshotResources(path)), "");
 }
 
 TEST(PeRewrite, ChecksumRecomputedOnlyWhenPresent)
