@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::uint32_t DosHeaderSize = 64;
+constexpr std::uint64_t HeadSize = 4096;
 constexpr std::uint32_t SectionHeaderSize = 40;
 constexpr std::uint32_t SymbolSize = 18;
 constexpr std::uint16_t MagicPe32 = 0x10b;
@@ -61,13 +62,23 @@ int PeImage::Open(const std::u16string& path)
     auto opened = std::make_shared<platform::InputFile>();
     if (!opened->Open(path)) return PeNotOpened;
     const std::uint64_t fileSize = opened->Size();
+    // The headers nearly always lie in the first page: one read serves them all.
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, HeadSize)));
+    if (!opened->ReadAt(0, head.data(), head.size())) head.clear();
+    const auto read = [&](std::uint64_t offset, void* buffer, std::size_t length) {
+        if (offset <= head.size() && length <= head.size() - offset) {
+            std::copy_n(head.data() + offset, length, static_cast<std::uint8_t*>(buffer));
+            return true;
+        }
+        return opened->ReadAt(offset, buffer, length);
+    };
 
     std::uint8_t dos[DosHeaderSize];
-    if (fileSize < DosHeaderSize || !opened->ReadAt(0, dos, sizeof dos)) return PeNotAnImage;
+    if (fileSize < DosHeaderSize || !read(0, dos, sizeof dos)) return PeNotAnImage;
     if (dos[0] != 'M' || dos[1] != 'Z') return PeNotAnImage;
     ntOffset = LoadU32(dos + 0x3c);
     std::uint8_t nt[24];
-    if (std::uint64_t(ntOffset) + sizeof nt > fileSize || !opened->ReadAt(ntOffset, nt, sizeof nt))
+    if (std::uint64_t(ntOffset) + sizeof nt > fileSize || !read(ntOffset, nt, sizeof nt))
         return PeNotAnImage;
     if (nt[0] != 'P' || nt[1] != 'E' || nt[2] != 0 || nt[3] != 0) return PeNotAnImage;
 
@@ -78,7 +89,7 @@ int PeImage::Open(const std::u16string& path)
 
     std::vector<std::uint8_t> optional(optionalSize);
     if (optionalSize < 2 || std::uint64_t(ntOffset) + 24 + optionalSize > fileSize ||
-        !opened->ReadAt(ntOffset + 24u, optional.data(), optional.size()))
+        !read(ntOffset + 24u, optional.data(), optional.size()))
         return PeNotAnImage;
     const std::uint16_t magic = LoadU16(optional.data());
     if (magic != MagicPe32 && magic != MagicPe32Plus) return PeNotAnImage;
@@ -105,7 +116,7 @@ int PeImage::Open(const std::u16string& path)
     const std::uint64_t tableEnd = std::uint64_t(sectionTableOffset) + std::uint64_t(sectionCount) * SectionHeaderSize;
     if (tableEnd > fileSize) return PeBadHeaders;
     std::vector<std::uint8_t> table(static_cast<std::size_t>(tableEnd - sectionTableOffset));
-    if (!opened->ReadAt(sectionTableOffset, table.data(), table.size())) return PeBadHeaders;
+    if (!read(sectionTableOffset, table.data(), table.size())) return PeBadHeaders;
 
     const std::uint64_t stringTable = std::uint64_t(pointerToSymbolTable) + std::uint64_t(numberOfSymbols) * SymbolSize;
     sections.resize(sectionCount);

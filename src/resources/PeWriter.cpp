@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "platform/FileIo.h"
 #include "resources/ByteReader.h"
@@ -379,9 +380,9 @@ private:
     bool Put(const std::uint8_t* bytes, std::size_t length)
     {
         if (summing) checksum.Add(bytes, length);
-        if (used + length > ChunkSize && !Flush()) return false;
-        if (length >= ChunkSize) return out.Write(bytes, length);
-        std::copy_n(bytes, length, pending.data() + used);
+        if (used + length > pendingSize && !Flush()) return false;
+        if (length >= pendingSize) return out.Write(bytes, length);
+        std::copy_n(bytes, length, pending.get() + used);
         used += length;
         return true;
     }
@@ -389,7 +390,7 @@ private:
     bool Flush()
     {
         if (used == 0) return true;
-        const bool ok = out.Write(pending.data(), used);
+        const bool ok = out.Write(pending.get(), used);
         used = 0;
         return ok;
     }
@@ -410,13 +411,31 @@ private:
     {
         if (!summing) return Flush() && out.CopyFrom(source, offset, length);
         for (std::uint64_t done = 0; done < length;) {
-            if (used == ChunkSize && !Flush()) return false;
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize - used, length - done));
-            if (!source.ReadAt(offset + done, pending.data() + used, n)) return false;
-            checksum.Add(pending.data() + used, n);
+            if (used == pendingSize && !Flush()) return false;
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pendingSize - used, length - done));
+            if (!ReadNear(source, offset + done, pending.get() + used, n)) return false;
+            checksum.Add(pending.get() + used, n);
             used += n;
             done += n;
         }
+        return true;
+    }
+
+    // Short ranges of one source are mostly neighbours (the old resources, one after another), so
+    // they are served from a window read once.
+    bool ReadNear(const platform::InputFile& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
+    {
+        if (length > WindowSize) return source.ReadAt(offset, bytes, length);
+        if (&source != windowSource || offset < windowAt || offset - windowAt > window.size() ||
+            length > window.size() - (offset - windowAt)) {
+            windowSource = nullptr;
+            if (offset > source.Size() || length > source.Size() - offset) return false;
+            window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize, source.Size() - offset)));
+            if (!source.ReadAt(offset, window.data(), window.size())) return source.ReadAt(offset, bytes, length);
+            windowSource = &source;
+            windowAt = offset;
+        }
+        std::copy_n(window.data() + (offset - windowAt), length, bytes);
         return true;
     }
 
@@ -458,8 +477,11 @@ private:
                 if (!CopyPatched(runStart, runEnd)) return false;
                 at = runEnd;
             }
-            if (offset > at && !PutFileRange(file, at, offset - at)) return false;
-            at = std::max(offset, at);
+            const std::uint64_t from = std::max(offset, at);
+            if (from - at >= PatchGap) {
+                if (!PutFileRange(file, at, from - at)) return false;
+                at = from;
+            }
             runStart = at;
             runEnd = patchEnd;
             inRun = true;
@@ -492,7 +514,9 @@ private:
     {
         summing = image.CheckSum() != 0;
         if (!out.Create(outPath, durability)) return PeWriteFailed;
-        pending.resize(ChunkSize);
+        // Sized for the whole output of a small image; not cleared, as every byte is written before it is read.
+        pendingSize = static_cast<std::size_t>(std::clamp<std::uint64_t>(file.Size() + layout.size, 4096, ChunkSize));
+        pending.reset(new std::uint8_t[pendingSize]);
         std::uint64_t at = 0;
         bool ok = true;
         for (const Edit& e : edits) {
@@ -530,8 +554,13 @@ private:
     std::uint32_t newRsrcPointer = 0;
     std::int64_t initializedDelta = 0;
     platform::OutputFile out;
-    std::vector<std::uint8_t> pending;   // ChunkSize bytes; the first `used` are written, not yet in the file
+    std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
+    std::size_t pendingSize = 0;
     std::size_t used = 0;
+    static constexpr std::size_t WindowSize = 64u << 10;
+    std::vector<std::uint8_t> window;   // bytes of windowSource from windowAt
+    const platform::InputFile* windowSource = nullptr;
+    std::uint64_t windowAt = 0;
     bool summing = false;   // the input had a CheckSum, so the output gets a valid one
     PeChecksum checksum;
 };

@@ -246,7 +246,9 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         for (int i = 20; i < 28; ++i) codeBytes[entry + i] = text[entry + i];
         EXPECT_EQ(FirstDifferences(codeBytes, text), "");
         const Bytes output = ReadBack(path);
-        if (c.checksum) EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+        if (c.checksum) {
+            EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+        }
         for (const std::string& problem : CheckImage(output)) ADD_FAILURE() << problem;
     }
 }
@@ -290,6 +292,57 @@ TEST(PeRewrite, ChecksumRecomputedOnlyWhenPresent)
         const std::uint32_t stored = U32(output, U32(output, 0x3c) + 24 + 64);
         if (c.checksum) EXPECT_EQ(stored, ReferenceChecksum(output));
         else EXPECT_EQ(stored, 0u);
+    }
+}
+
+TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
+{
+    // Summed output reads short old resources through a window of the target; ranges of other
+    // files placed between them must not be served from it.
+    for (bool checksum : {true, false}) {
+        SCOPED_TRACE(checksum ? "checksum" : "no checksum");
+        Image image = LayoutImage(SampleTree(), After::Nothing, true);
+        image.checksum = checksum;
+        const std::u16string path = WriteTemp(Build(image));
+        // The range taken from the other file starts at the offset the neighbouring old resource
+        // has in the target, so a window keyed by offset alone would hand out the target's bytes.
+        std::uint64_t neighbour = 0;
+        {
+            ResourceImage in;
+            ASSERT_EQ(in.Load(path), 0);
+            const ResourceData* old = in.FindExact(Id(6), Id(33), 1033);
+            ASSERT_NE(old, nullptr);
+            neighbour = old->offset;
+        }
+        const Bytes small = Filled(0x10000, 77), large = Filled(3u << 20, 78);
+        const std::u16string smallPath = WriteTemp(small, u"small.bin"), largePath = WriteTemp(large, u"large.bin");
+        const Snapshot before = SnapshotResources(path);
+        {
+            ResourceUpdate update;
+            ASSERT_TRUE(update.Begin(path));
+            ASSERT_TRUE(update.UpdateFromFile(Id(6), Id(34), 1033, smallPath, neighbour, 150));
+            ASSERT_TRUE(update.UpdateFromFile(Named(u"PAYLOAD"), Id(300), 1033, largePath));
+            ASSERT_TRUE(update.End(false));
+        }
+        ResourceImage out;
+        ASSERT_EQ(out.Load(path), 0);
+        Bytes bytes;
+        const ResourceData* part = out.FindExact(Id(6), Id(34), 1033);
+        ASSERT_NE(part, nullptr);
+        ASSERT_TRUE(out.ReadBytes(*part, bytes));
+        EXPECT_EQ(bytes, Bytes(small.begin() + std::ptrdiff_t(neighbour), small.begin() + std::ptrdiff_t(neighbour) + 150));
+        const ResourceData* whole = out.FindExact(Named(u"PAYLOAD"), Id(300), 1033);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_TRUE(out.ReadBytes(*whole, bytes));
+        EXPECT_TRUE(bytes == large);
+        Snapshot after = SnapshotResources(path);
+        after.erase(SnapshotKey(u"#6", u"#34", 1033));
+        after.erase(SnapshotKey(u"PAYLOAD", u"#300", 1033));
+        EXPECT_EQ(SnapshotDifferences(before, after), "");
+        const Bytes output = ReadBack(path);
+        if (checksum) {
+            EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+        }
     }
 }
 
