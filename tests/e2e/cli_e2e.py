@@ -50,6 +50,13 @@ def log_bytes(*entries):
     return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
 
 
+def shown(entry):
+    """An entry as standard error shows it: line ends and other controls escaped, tab as it is."""
+    return "".join(c if c == "\t" or " " <= c < "\x7f" or c > "\x9f" else
+                   "\\n" if c == "\n" else "\\r" if c == "\r" else
+                   f"\\x{ord(c):02x}" if c < "\x80" else f"\\u{ord(c):04x}" for c in entry)
+
+
 def warning(text):
     return "Warning: " + text
 
@@ -162,7 +169,7 @@ def expect_run(ws, result, code, *entries):
         raise Failure(f"run log:\n  expected {list(entries)!r}\n  actual   {log.decode('utf-16-le', 'replace')!r}"
                       f"\n  bytes    {log[:80]!r}")
     if not ws.host.windows:
-        equal(result.stderr.decode("utf-8"), "".join(entry + "\n" for entry in entries), "standard error")
+        equal(result.stderr.decode("utf-8"), "".join(shown(entry) + "\n" for entry in entries), "standard error")
 
 
 def success(folder, name):
