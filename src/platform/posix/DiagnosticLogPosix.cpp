@@ -1,4 +1,4 @@
-// The stamper's diagnostic file beside the executable.
+// The stamper's diagnostic file in the "temp" folder of the program's state.
 #include "platform/DiagnosticLog.h"
 
 #include "app/Texts.h"
@@ -19,7 +19,7 @@ constexpr int TempFolderNameId = 517;
 
 std::u16string DiagnosticLogPath()
 {
-    const std::u16string folder = RemoveFileSpec(ExecutablePath());
+    const std::u16string folder = StateFolder();
     if (folder.empty()) return {};
     return JoinPath(JoinPath(folder, LoadText(TempFolderNameId)), u"resmx.log");
 }
