@@ -57,8 +57,11 @@ bool InstallerBuilder::Prepare(const GenSettings& record)
     // tempFolder already ends in a separator; the doubled one is harmless to every file function.
     tempCopyPath = tempFolder + platform::PathSeparator + settings.Get(TargetFile);
     DestroyStamper(stamper);
-    // Only the finished copy must reach the disk, once, before it replaces the installer.
-    CreateStamper(stamper, tempCopyPath, platform::Durability::Scratch);
+    // Only the finished copy must reach the disk, once, before it replaces the installer; when it
+    // is to be moved there, its bytes go to the disk while they are written.
+    CreateStamper(stamper, tempCopyPath,
+                  platform::MovesWithinVolume(tempFolder, settings.Get(TargetPath)) ? platform::Durability::Staged
+                                                                                    : platform::Durability::Scratch);
     return true;
 }
 
@@ -135,17 +138,9 @@ int InstallerBuilder::CopyToTarget()
     // syncs the file before it replaces an installer.
     if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return BuildOk;
 
-    // Else the copy goes to a sibling name first and is renamed over the installer, once it is on the
-    // disk when it replaces one, so a copy that breaks off (a full disk) or a crash leaves an installer
-    // of that name as it was.
-    const std::u16string partialPath = platform::SiblingTempPath(installerPath);
-    const bool replaces = platform::PathExists(installerPath);
-    if (!platform::CopyFileReplacing(tempCopyPath, partialPath) || (replaces && !platform::SyncFile(partialPath)) ||
-        !platform::RenameReplacing(partialPath, installerPath)) {
-        platform::RemoveFile(partialPath);
-        return TargetWriteFailed;
-    }
-    return BuildOk;
+    // Else a copy that reaches its name only when complete, so a copy that breaks off (a full disk) or a
+    // crash leaves an installer of that name as it was.
+    return platform::CopyIntoPlace(tempCopyPath, installerPath) ? BuildOk : TargetWriteFailed;
 }
 
 bool InstallerBuilder::DeleteTempCopy()

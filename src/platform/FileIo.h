@@ -10,8 +10,9 @@ namespace platform {
 // Whether closing a written file waits until its bytes are on the disk. A file that is renamed over
 // one of the user's files must be synced first, or a crash can leave an empty file under the old
 // name; a scratch file in our own temporary folder, which is copied or synced again before it
-// reaches the user, need not be.
-enum class Durability { Synced, Scratch };
+// reaches the user, need not be. A staged file is a scratch file that is later synced and renamed
+// into place: its bytes go to the disk while it is written, so that the sync has little left to do.
+enum class Durability { Synced, Scratch, Staged };
 
 class OutputFile;
 
@@ -48,6 +49,13 @@ public:
 
     // Creates or truncates the file.
     bool Create(const std::u16string& path, Durability durability = Durability::Synced);
+    // A file without a name in that folder, which a crash leaves nowhere (Linux: O_TMPFILE); false
+    // where the host or the folder's file system has none.
+    bool CreateUnnamed(const std::u16string& folder, Durability durability);
+    // Waits for the disk as Close would, then gives an unnamed file the name `path`, which must be free.
+    bool Commit(const std::u16string& path);
+    // POSIX permission bits; true on Windows, where the folder's access rights apply.
+    bool SetPermissions(std::uint32_t mode);
     bool Write(const void* bytes, std::size_t length);
     // Appends [offset, offset + length) of `source`, file to file where the host can (no pass through
     // this process's memory); false when the range is not all in the source or a write fails.
@@ -59,10 +67,15 @@ public:
     bool IsOpen() const { return handle != InvalidHandle; }
 
 private:
+    void Appended(std::uint64_t length);
+
     static constexpr std::intptr_t InvalidHandle = -1;
     std::intptr_t handle = InvalidHandle;
     bool failed = false;
+    bool synced = false;
     Durability durability = Durability::Synced;
+    std::uint64_t written = 0;       // bytes appended so far
+    std::uint64_t writtenBack = 0;   // of which writeback was started
 };
 
 // Waits until the bytes of an existing file are on the disk; false when it cannot be opened or flushed.

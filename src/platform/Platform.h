@@ -39,8 +39,12 @@ bool IsDirectory(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
 
 // The folder for temporary copies, ending in a separator; empty when none can be had.
-// POSIX: a private folder (mode 0700) made once per process under TMPDIR or /tmp, removed at exit.
+// POSIX: a private folder (mode 0700) made once per process under TMPDIR or /tmp, beside a lock file
+// that the process holds while it lives; both are removed at exit.
 std::u16string TempFolder();
+// Removes the temporary folders of this user's runs that are gone (killed, crashed), with what they
+// left half-written elsewhere; a folder whose run lives is left alone, however old.
+void SweepDeadTempFolders();
 
 // Copies a file, replacing an existing target.
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to);

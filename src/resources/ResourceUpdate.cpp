@@ -77,7 +77,7 @@ bool ResourceUpdate::End(bool discard)
         tree.Clear();
         image->Close();
         if (lastError == PeOk) platform::CopyPermissions(targetPath, temp);
-        const bool scratch = targetDurability == platform::Durability::Scratch;
+        const bool scratch = targetDurability != platform::Durability::Synced;
         if (lastError == PeOk && !(scratch ? platform::RenameOverScratch(temp, targetPath)
                                            : platform::RenameReplacing(temp, targetPath)))
             lastError = PeWriteFailed;

@@ -13,6 +13,7 @@ GeneratorApp theApp(CreateRunMode);
 int main(int argc, char** argv)
 {
     platform::SetArguments(argc, argv);
+    platform::SweepDeadTempFolders();
     theApp.InitInstance();
     return theApp.ExitInstance();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@ namespace platform {
 namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// How far the written bytes of a file to be synced may run ahead of the disk.
+constexpr std::uint64_t WritebackChunk = 8u << 20;
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offset)
 {
@@ -104,8 +108,9 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
 bool OutputFile::Create(const std::u16string& path, Durability how)
 {
     Close();
-    failed = false;
+    failed = synced = false;
     durability = how;
+    written = writtenBack = 0;
     if (path.empty()) return false;
     const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -113,19 +118,71 @@ bool OutputFile::Create(const std::u16string& path, Durability how)
     return true;
 }
 
+bool OutputFile::CreateUnnamed(const std::u16string& folder, Durability how)
+{
+    Close();
+    failed = synced = false;
+    durability = how;
+    written = writtenBack = 0;
+    const int fd = open(folder.empty() ? "." : ToUtf8(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    handle = fd;
+    return true;
+}
+
+bool OutputFile::Commit(const std::u16string& path)
+{
+    if (handle == InvalidHandle || failed) return false;
+    if (durability == Durability::Synced && !synced) {
+        if (fsync(Fd(handle)) != 0) return !(failed = true);
+        synced = true;
+    }
+    // Through /proc, since linking the descriptor itself (AT_EMPTY_PATH) needs a privilege.
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle));
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, ToUtf8(path).c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool OutputFile::SetPermissions(std::uint32_t mode)
+{
+    if (handle == InvalidHandle || failed) return false;
+    return fchmod(Fd(handle), static_cast<mode_t>(mode & 07777)) == 0 || !(failed = true);
+}
+
+void OutputFile::Appended(std::uint64_t length)
+{
+    // A file that will be synced is written back as it grows, so that the disk works while we do
+    // and the sync at the end only waits for the last piece.
+    written += length;
+    if (durability != Durability::Scratch && written - writtenBack >= WritebackChunk) {
+        sync_file_range(Fd(handle), static_cast<off64_t>(writtenBack), static_cast<off64_t>(written - writtenBack),
+                        SYNC_FILE_RANGE_WRITE);
+        writtenBack = written;
+    }
+}
+
 bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
     if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, nullptr)) failed = true;
+    else Appended(length);
     return !failed;
 }
 
 bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::uint64_t length)
 {
     if (handle == InvalidHandle || failed) return false;
-    if (source.handle == InputFile::InvalidHandle || offset > source.size || length > source.size - offset ||
-        !CopyRange(Fd(source.handle), offset, Fd(handle), length))
+    if (source.handle == InputFile::InvalidHandle || offset > source.size || length > source.size - offset) {
         failed = true;
+        return false;
+    }
+    // In pieces, so that writeback can start between them.
+    while (length > 0 && !failed) {
+        const std::uint64_t piece = std::min<std::uint64_t>(length, WritebackChunk);
+        if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece)) failed = true;
+        else Appended(piece);
+        offset += piece;
+        length -= piece;
+    }
     return !failed;
 }
 
@@ -140,7 +197,7 @@ bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t le
 bool OutputFile::Close()
 {
     if (handle == InvalidHandle) return !failed;
-    if (durability == Durability::Synced && fsync(Fd(handle)) != 0) failed = true;
+    if (durability == Durability::Synced && !synced && fsync(Fd(handle)) != 0) failed = true;
     if (close(Fd(handle)) != 0) failed = true;
     handle = InvalidHandle;
     return !failed;

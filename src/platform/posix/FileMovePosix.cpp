@@ -1,4 +1,4 @@
-// A rename(2) within one file system; EXDEV and every other failure leave the copy to the caller.
+// A rename(2) within one file system, else a copy that is named only once it is complete.
 #include "platform/FileMove.h"
 
 #include <cstdio>
@@ -7,20 +7,74 @@
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "platform/posix/PrivateTemp.h"
 
 namespace platform {
+
+namespace {
+
+std::u16string FolderOf(const std::u16string& path)
+{
+    const std::u16string folder = RemoveFileSpec(path);
+    return folder.empty() ? u"." : folder;
+}
+
+// The permission bits a replacement takes over: those of a regular file, none from a link or anything
+// else (-1). Never set-user or set-group id: our file would run with our rights.
+long KeptMode(const struct stat& existing)
+{
+    return S_ISREG(existing.st_mode) ? static_cast<long>(existing.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+bool MovesWithinVolume(const std::u16string& fromFolder, const std::u16string& toFolder)
+{
+    struct stat from, to;
+    return stat(ToUtf8(fromFolder).c_str(), &from) == 0 && stat(ToUtf8(toFolder).c_str(), &to) == 0 &&
+           from.st_dev == to.st_dev;
+}
 
 bool MoveOverIfSameVolume(const std::u16string& from, const std::u16string& to)
 {
     // A file it replaces is only gone once the new bytes are on the disk, else a crash could leave
     // an empty file where the old one was. The sync waits for the rename to be possible at all.
-    struct stat source, folder, existing;
-    const std::u16string toFolder = RemoveFileSpec(to);
-    if (stat(ToUtf8(from).c_str(), &source) != 0 || stat(ToUtf8(toFolder.empty() ? u"." : toFolder).c_str(), &folder) != 0 ||
-        source.st_dev != folder.st_dev)
-        return false;
-    const bool replaces = stat(ToUtf8(to).c_str(), &existing) == 0;
+    if (!MovesWithinVolume(FolderOf(from), FolderOf(to))) return false;
+    struct stat existing;
+    const bool replaces = lstat(ToUtf8(to).c_str(), &existing) == 0;
+    const long mode = replaces ? KeptMode(existing) : -1;
+    if (mode >= 0 && chmod(ToUtf8(from).c_str(), static_cast<mode_t>(mode)) != 0) return false;
     return (!replaces || SyncFile(from)) && std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+}
+
+bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
+{
+    InputFile in;
+    if (!in.Open(from)) return false;
+    struct stat existing;
+    const bool replaces = lstat(ToUtf8(to).c_str(), &existing) == 0;
+    const long mode = replaces ? KeptMode(existing) : -1;
+    // A new installer replaces nothing a crash could lose, so only a replacement waits for the disk.
+    const Durability durability = replaces ? Durability::Synced : Durability::Scratch;
+    const std::u16string partial = SiblingTempPath(to);
+
+    OutputFile out;
+    const bool unnamed = out.CreateUnnamed(FolderOf(to), durability);
+    // While the copy has a name of its own, until it is renamed, a dead run's sweep removes it.
+    if (!unnamed || replaces) NotePendingFile(partial);
+    bool ok = (unnamed || out.Create(partial, durability)) && out.CopyFrom(in, 0, in.Size()) &&
+              (mode < 0 || out.SetPermissions(static_cast<std::uint32_t>(mode)));
+    if (unnamed && !replaces) {
+        ok = ok && out.Commit(to);
+        ClearPendingFile();
+        return out.Close() && ok;
+    }
+    ok = ok && (!unnamed || out.Commit(partial));
+    ok = out.Close() && ok;
+    ok = ok && std::rename(ToUtf8(partial).c_str(), ToUtf8(to).c_str()) == 0;
+    if (!ok) RemoveFile(partial);
+    ClearPendingFile();
+    return ok;
 }
 
 bool IsSameFile(const std::u16string& first, const std::u16string& second)

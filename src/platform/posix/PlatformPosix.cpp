@@ -2,13 +2,13 @@
 #include "platform/Platform.h"
 #include "platform/FileIo.h"
 #include "platform/Utf.h"
+#include "platform/posix/PrivateTemp.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <random>
 #include <pwd.h>
 #include <sys/file.h>
@@ -26,12 +26,6 @@ std::vector<std::u16string>& StoredArguments()
 }
 
 std::string Native(const std::u16string& path) { return ToUtf8(path); }
-
-std::string& PrivateTempFolder()
-{
-    static std::string folder;
-    return folder;
-}
 
 // A folder of ours: made when missing, then a real folder (no link) owned by this user.
 bool EnsureOwnFolder(const std::string& path)
@@ -61,12 +55,6 @@ std::string UserStateFolder()
     if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
     const std::string folder = base + "/packwright";
     return EnsureOwnFolder(folder) ? folder : std::string();
-}
-
-void RemovePrivateTempFolder()
-{
-    std::error_code ignored;
-    if (!PrivateTempFolder().empty()) std::filesystem::remove_all(PrivateTempFolder(), ignored);
 }
 
 } // namespace
@@ -124,18 +112,8 @@ bool CreateFolder(const std::u16string& path)
 
 std::u16string TempFolder()
 {
-    std::string& folder = PrivateTempFolder();
-    if (folder.empty()) {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = (base && *base) ? base : "/tmp";
-        pattern += "/packwright-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) return {};  // mkdtemp makes it 0700
-        folder = buffer.data();
-        std::atexit(RemovePrivateTempFolder);
-    }
-    return FromUtf8(folder + "/");
+    const std::string& folder = PrivateTempFolder();
+    return folder.empty() ? std::u16string() : FromUtf8(folder + "/");
 }
 
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)

@@ -90,6 +90,21 @@ bool OutputFile::Create(const std::u16string& path, Durability how)
     return true;
 }
 
+bool OutputFile::CreateUnnamed(const std::u16string&, Durability)
+{
+    return false;
+}
+
+bool OutputFile::Commit(const std::u16string&)
+{
+    return false;
+}
+
+bool OutputFile::SetPermissions(std::uint32_t)
+{
+    return handle != InvalidHandle && !failed;
+}
+
 bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;

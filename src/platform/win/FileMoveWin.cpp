@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "platform/FileIo.h"
+#include "platform/Platform.h"
 #include "platform/Utf.h"
 
 namespace platform {
@@ -25,6 +27,24 @@ bool FileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info)
 bool MoveOverIfSameVolume(const std::u16string&, const std::u16string&)
 {
     return false;
+}
+
+bool MovesWithinVolume(const std::u16string&, const std::u16string&)
+{
+    return false;
+}
+
+bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
+{
+    // A sibling first, on the disk before it replaces an installer, so that a copy that breaks off
+    // (a full disk) or a crash leaves an installer of that name as it was.
+    const std::u16string partial = SiblingTempPath(to);
+    const bool replaces = PathExists(to);
+    if (!CopyFileReplacing(from, partial) || (replaces && !SyncFile(partial)) || !RenameReplacing(partial, to)) {
+        RemoveFile(partial);
+        return false;
+    }
+    return true;
 }
 
 bool IsSameFile(const std::u16string& first, const std::u16string& second)

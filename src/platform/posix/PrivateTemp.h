@@ -1,0 +1,17 @@
+// The run's private temporary folder, whose lock file tells other runs that the run is alive.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder (mode 0700) under TMPDIR or /tmp, made on first use with a lock file beside it that this
+// process holds until it ends; both are removed at exit. Empty when none can be made.
+const std::string& PrivateTempFolder();
+
+// Names a file outside the folder that a crash from now on would leave behind half-done, so that
+// the sweep of a dead run removes it too; one at a time.
+void NotePendingFile(const std::u16string& path);
+void ClearPendingFile();
+
+} // namespace platform
