@@ -1,10 +1,12 @@
 #!/bin/sh
 # Whole-process benchmark: one unattended build of a big package, timed against cp of the same
 # package in the same run, with the build's peak memory.
-# Targets: wall time within 1.5x the copy; peak memory at most package + 64 MiB.
+# Targets: wall time within 1.5x the copy; peak memory at most package + 64 MiB; replacing an
+# existing installer ("replace") within 1.15x of cp followed by a sync of the copy.
 # Environment: BUILD_DIR (build/linux), PACKWRIGHT (the program), BENCH_DIR (work folder),
-# BENCH_SIZES_MIB ("64 512"), BENCH_RUNS (3; the best run of each counts), BENCH_TMPDIR (the
-# program's temporary folder; default on the target's disk, another file system forces the copy).
+# BENCH_SIZES_MIB ("64 512"), BENCH_REPLACE_MIB (512), BENCH_RUNS (3; the best run of each counts),
+# BENCH_TMPDIR (the program's temporary folder; default on the target's disk, another file system
+# forces the copy).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -105,4 +107,32 @@ sys.exit(0 if ok else 1)
 EOF
   rm -f "$package" "$work/out/copy.bin" "$work/out/big$mib.exe"
 done
+
+# Replacing an installer that is already there: the new one must be on the disk before it takes the
+# old one's name, so the yardstick is cp followed by a sync of the copy.
+mib=${BENCH_REPLACE_MIB:-512}
+package="$work/big$mib.qpk"
+head -c "$((mib * 1024 * 1024))" /dev/urandom >"$package"
+run_build "$package" >/dev/null
+best_copy="" best_build=""
+i=0
+while [ "$i" -lt "$runs" ]; do
+  rm -f "$work/out/copy.bin"
+  set -- $(measure sh -c 'cp "$1" "$2" && sync "$2"' sh "$package" "$work/out/copy.bin")
+  copy=$1
+  set -- $(run_build "$package")
+  built=$1
+  best_copy=$(python3 -c "print(min(float(x) for x in '$copy ${best_copy:-$copy}'.split()))")
+  best_build=$(python3 -c "print(min(float(x) for x in '$built ${best_build:-$built}'.split()))")
+  i=$((i + 1))
+done
+printf '%-9s %9s %9s %7s\n' replace cp+sync_s build_s ratio
+python3 - "$mib" "$best_copy" "$best_build" <<'EOF' || status=1
+import sys
+mib, copy, built = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+ratio = built / copy if copy > 0 else float("inf")
+print("%-9s %9.3f %9.3f %6.2fx  %s" % ("%d MiB" % mib, copy, built, ratio, "ok" if ratio <= 1.15 else "MISSES TARGET"))
+sys.exit(0 if ratio <= 1.15 else 1)
+EOF
+rm -f "$package" "$work/out/copy.bin" "$work/out/big$mib.exe"
 exit $status

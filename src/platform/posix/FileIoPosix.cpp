@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <vector>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,19 +34,23 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offs
 }
 
 // copy_file_range fails like this where the kernel or the file systems cannot copy between the two
-// files (another file system, an old kernel, a special file); the bytes then go through memory.
+// files (another file system, an old kernel, a special file); sendfile still keeps the bytes in the
+// kernel across file systems, and where it fails too they go through memory.
 bool KernelCannotCopy(int error) { return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP; }
 
-// Appends `length` bytes of `in` from `offset` at the current position of `out`.
-bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length)
+enum class CopyWay { CopyFileRange, SendFile, Memory };
+
+// Appends `length` bytes of `in` from `offset` at the current position of `out`. `way` starts at
+// the best way and falls back for good, so pieces of one copy do not retry a way that failed.
+bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, CopyWay& way)
 {
-    bool inKernel = true;
     std::vector<std::uint8_t> buffer;
     while (length > 0) {
-        if (inKernel) {
+        if (way != CopyWay::Memory) {
             auto from = static_cast<off64_t>(offset);
-            const ssize_t done =
-                copy_file_range(in, &from, out, nullptr, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30)), 0);
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30));
+            const ssize_t done = way == CopyWay::CopyFileRange ? copy_file_range(in, &from, out, nullptr, piece, 0)
+                                                               : sendfile(out, in, &from, piece);
             if (done > 0) {
                 offset += static_cast<std::uint64_t>(done);
                 length -= static_cast<std::uint64_t>(done);
@@ -53,7 +58,8 @@ bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length)
             }
             if (done < 0 && errno == EINTR) continue;
             if (done == 0 || !KernelCannotCopy(errno)) return false;   // 0: the source ended early
-            inKernel = false;
+            way = way == CopyWay::CopyFileRange ? CopyWay::SendFile : CopyWay::Memory;
+            continue;
         }
         buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
         const ssize_t got = pread(in, buffer.data(), buffer.size(), static_cast<off_t>(offset));
@@ -176,9 +182,10 @@ bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::ui
         return false;
     }
     // In pieces, so that writeback can start between them.
+    CopyWay way = CopyWay::CopyFileRange;
     while (length > 0 && !failed) {
         const std::uint64_t piece = std::min<std::uint64_t>(length, WritebackChunk);
-        if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece)) failed = true;
+        if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece, way)) failed = true;
         else Appended(piece);
         offset += piece;
         length -= piece;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 TEST(TempSweep, HolderOfAFolder)
 {
     const char* fd = std::getenv("PW_SWEEP_HOLDER_FD");
-    if (!fd) GTEST_SKIP() << "only as the holder of the test below";
+    if (!fd) return;   // only the holder started by the test below does anything
     const std::string folder = ToUtf8(platform::TempFolder());
     if (folder.empty()) _exit(1);
     std::ofstream(folder + "work.exe") << "partial";
