@@ -41,6 +41,7 @@ bool CreateFolder(const std::u16string& path);
 // The folder for temporary copies, ending in a separator; empty when none can be had.
 // POSIX: a private folder (mode 0700) made once per process under TMPDIR or /tmp, beside a lock file
 // that the process holds while it lives; both are removed at exit.
+// Windows: the same in the user's temporary folder, whose long form it starts with.
 std::u16string TempFolder();
 // Removes the temporary folders of this user's runs that are gone (killed, crashed), with what they
 // left half-written elsewhere; a folder whose run lives is left alone, however old.

@@ -2,7 +2,8 @@
 //   pw_e2e_helper hold NAME [PROGRAM-FOLDER]  holds the single-instance marker NAME (and, with a
 //       folder, that folder's run log, as a running command-line run does), prints "held", and
 //       lets go when its standard input ends.
-//   pw_e2e_helper tempdir                     prints the temporary folder the generator copies into.
+//   pw_e2e_helper tempdir                     prints the temporary folder in which the generator makes
+//       the private folder it copies into.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.size() == 1 && words[0] == "tempdir") {
-        std::printf("%s\n", ToUtf8(platform::TempFolder()).c_str());
+        std::u16string folder = platform::TempFolder();
+        if (!folder.empty()) folder.pop_back();   // the separator
+        std::printf("%s\n", ToUtf8(platform::RemoveFileSpec(folder)).c_str());
         return 0;
     }
     if ((words.size() == 2 || words.size() == 3) && words[0] == "hold") {

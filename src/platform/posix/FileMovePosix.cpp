@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "platform/FileIo.h"
+#include "platform/PendingFile.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "platform/posix/PrivateTemp.h"
 
 namespace platform {
 

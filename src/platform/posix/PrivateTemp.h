@@ -9,9 +9,4 @@ namespace platform {
 // process holds until it ends; both are removed at exit. Empty when none can be made.
 const std::string& PrivateTempFolder();
 
-// Names a file outside the folder that a crash from now on would leave behind half-done, so that
-// the sweep of a dead run removes it too; one at a time.
-void NotePendingFile(const std::u16string& path);
-void ClearPendingFile();
-
 } // namespace platform

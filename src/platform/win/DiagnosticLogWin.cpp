@@ -2,6 +2,7 @@
 #include "platform/DiagnosticLog.h"
 
 #include "platform/Utf.h"
+#include "platform/win/OwnedFile.h"
 
 #include <windows.h>
 
@@ -14,8 +15,7 @@ std::u16string DiagnosticLogPath()
 
 bool WriteNarrowText(const std::u16string& path, const std::vector<std::u16string>& pieces)
 {
-    const HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenOwnedFile(path, 0);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     for (const std::u16string& piece : pieces) {

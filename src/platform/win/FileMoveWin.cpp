@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/FileIo.h"
+#include "platform/PendingFile.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
@@ -40,11 +41,11 @@ bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
     // (a full disk) or a crash leaves an installer of that name as it was.
     const std::u16string partial = SiblingTempPath(to);
     const bool replaces = PathExists(to);
-    if (!CopyFileReplacing(from, partial) || (replaces && !SyncFile(partial)) || !RenameReplacing(partial, to)) {
-        RemoveFile(partial);
-        return false;
-    }
-    return true;
+    NotePendingFile(partial);
+    const bool ok = CopyFileReplacing(from, partial) && (!replaces || SyncFile(partial)) && RenameReplacing(partial, to);
+    if (!ok) RemoveFile(partial);
+    ClearPendingFile();
+    return ok;
 }
 
 bool IsSameFile(const std::u16string& first, const std::u16string& second)

@@ -1,6 +1,7 @@
 // Windows host services: thin wrappers over the system functions.
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "platform/win/PrivateTemp.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -52,13 +53,7 @@ bool CreateFolder(const std::u16string& path)
 
 std::u16string TempFolder()
 {
-    wchar_t shortPath[260];
-    const DWORD length = GetTempPathW(260, shortPath);
-    if (length == 0 || length >= 260) return {};
-    wchar_t longPath[520];
-    const DWORD longLength = GetLongPathNameW(shortPath, longPath, 520);
-    if (longLength == 0 || longLength >= 520) return {};
-    return FromWide(std::wstring(longPath, longLength));
+    return PrivateTempFolder();
 }
 
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
@@ -126,6 +121,7 @@ void SetArguments(int, char**) {}
 
 void EndProcess(int code)
 {
+    RemovePrivateTempFolder();
     ExitProcess(static_cast<UINT>(code));
 }
 

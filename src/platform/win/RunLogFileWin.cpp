@@ -1,6 +1,7 @@
 // Windows run log file: shared for reading only, so a second run cannot open it for writing.
 #include "platform/RunLogFile.h"
 #include "platform/Utf.h"
+#include "platform/win/OwnedFile.h"
 
 #include <windows.h>
 
@@ -8,8 +9,7 @@ namespace platform {
 
 RunLogHandle CreateRunLogFile(const std::u16string& path)
 {
-    const HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenOwnedFile(path, FILE_SHARE_READ);
     if (file == INVALID_HANDLE_VALUE) return 0;
     return reinterpret_cast<RunLogHandle>(file);
 }
