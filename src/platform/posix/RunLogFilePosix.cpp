@@ -14,7 +14,7 @@ RunLogHandle CreateRunLogFile(const std::u16string& path)
 {
     // No O_TRUNC: a second run must not empty the log of a first run that still holds it.
     // O_NONBLOCK keeps a planted FIFO from hanging the run; O_NOFOLLOW refuses a planted link.
-    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = open(PathToNative(path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
@@ -44,7 +44,7 @@ void CloseRunLogFile(RunLogHandle handle)
 
 void EchoRunLogEntry(const std::u16string& text)
 {
-    const std::string line = ToUtf8(text) + "\n";
+    const std::string line = PathToNative(text) + "\n";   // a path in the text comes back byte for byte
     ssize_t written;
     do {
         written = write(STDERR_FILENO, line.data(), line.size());
