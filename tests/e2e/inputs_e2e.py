@@ -69,34 +69,49 @@ def fifo(ws, relative):
 
 
 def case_fifo_inputs(ws):
-    """A FIFO as package, settings file, icon or template fails its step at once; the next run works."""
+    """A FIFO as package, settings file, icon or template fails its step at once; the next run works.
+
+    wine shows no special file to a Windows program at all: there each is a file that does not exist."""
     out = ws.folder("out")
     template = os.path.join(ws.bin, TEMPLATE)
-    corrupt = PACKAGE_FAILED.format(ws.host.path(template))
+    windows = ws.host.windows
     package = fifo(ws, "p/fifo.qpk")
     result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out))
-    expect(ws, result, 1, [corrupt], {corrupt: f"{package}: Not a regular file"})
+    if windows:
+        expect(ws, result, 1, [f'QPK file "{ws.host.path(package)}" does not exist.'])
+    else:
+        corrupt = PACKAGE_FAILED.format(template)
+        expect(ws, result, 1, [corrupt], {corrupt: f"{package}: Not a regular file"})
     equal(os.listdir(out), [], "target folder")
     expect_normal_run(ws)
 
     settings = fifo(ws, "s/settings.xml")
     result = run(ws, "-Settings", ws.host.path(settings))
-    syntax = f'Failed to parse the settings xml file "{ws.host.path(settings)}" due to bad syntax.'
-    expect(ws, result, 1, [syntax], {syntax: f"{settings}: Not a regular file"})
+    if windows:
+        expect(ws, result, 1, [f'Settings file "{ws.host.path(settings)}" does not exist.'])
+    else:
+        syntax = f'Failed to parse the settings xml file "{settings}" due to bad syntax.'
+        expect(ws, result, 1, [syntax], {syntax: f"{settings}: Not a regular file"})
     expect_normal_run(ws)
 
     real = ws.package()
     icon = fifo(ws, "i/fifo.ico")
     result = run(ws, "-File", ws.host.path(real), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
-    failed = ICON_FAILED.format(ws.host.path(template))
-    expect(ws, result, 1, [failed], {failed: f"{icon}: Not a regular file"})
+    if windows:
+        expect(ws, result, 1, [f'Icon file "{ws.host.path(icon)}" does not exist.'])
+    else:
+        failed = ICON_FAILED.format(template)
+        expect(ws, result, 1, [failed], {failed: f"{icon}: Not a regular file"})
     expect_normal_run(ws)
 
     os.remove(template)
     os.mkfifo(template)
     result = run(ws, "-File", ws.host.path(real), "-TargetDir", ws.host.path(out))
-    write = WRITE_FAILED.format(ws.temp_folder(result))
-    expect(ws, result, 1, [write], {write: f"{template}: Not a regular file"})
+    if windows:
+        expect(ws, result, 1, [f'Could not find file "{ws.host.path(template)}".'])
+    else:
+        write = WRITE_FAILED.format(ws.temp_folder(result))
+        expect(ws, result, 1, [write], {write: f"{template}: Not a regular file"})
     equal(os.listdir(out), [], "target folder")
 
 
@@ -110,7 +125,10 @@ def case_special_packages(ws):
     device = os.path.join(ws.root, "p", "zero.qpk")
     os.symlink("/dev/zero", device)
     result = run(ws, "-File", ws.host.path(device), "-TargetDir", ws.host.path(out))
-    expect(ws, result, 1, [corrupt], {corrupt: f"{device}: Not a regular file"})
+    if ws.host.windows:  # wine shows a Windows program no device
+        expect(ws, result, 1, [f'QPK file "{ws.host.path(device)}" does not exist.'])
+    else:
+        expect(ws, result, 1, [corrupt], {corrupt: f"{device}: Not a regular file"})
     equal(os.listdir(out), [], "target folder")
     expect_normal_run(ws)
 
