@@ -51,6 +51,13 @@ def log_bytes(*entries):
     return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
 
 
+def shown(entry):
+    """An entry as standard error shows it: line ends and other controls escaped, tab as it is."""
+    return "".join(c if c == "\t" or " " <= c < "\x7f" or c > "\x9f" else
+                   "\\n" if c == "\n" else "\\r" if c == "\r" else
+                   f"\\x{ord(c):02x}" if c < "\x80" else f"\\u{ord(c):04x}" for c in entry)
+
+
 def warning(text):
     return "Warning: " + text
 
@@ -166,7 +173,7 @@ def expect_run(ws, result, code, *entries):
         # A failure's cause follows its entry on a line of its own; inputs_e2e.py checks those lines.
         lines = [line for line in result.stderr.decode("utf-8", "surrogateescape").split("\n")
                  if not line.startswith(CAUSE)]
-        equal("\n".join(lines), "".join(entry + "\n" for entry in entries), "standard error")
+        equal("\n".join(lines), "".join(shown(entry) + "\n" for entry in entries), "standard error")
 
 
 def success(folder, name):
