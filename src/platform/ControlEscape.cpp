@@ -18,7 +18,11 @@ std::u16string EscapeControls(const std::u16string& text)
     std::u16string out;
     out.reserve(text.size());
     for (const char16_t unit : text) {
-        if (unit == u'\t' || (unit >= 0x20 && unit < 0x7F) || unit > 0x9F) {
+        if (unit >= 0xDC80 && unit <= 0xDC9F) {
+            // A byte of a path that is not UTF-8, which as it stands would be a C1 control.
+            out += u"\\x";
+            AppendHex(out, unit - 0xDC00u, 2);
+        } else if (unit == u'\t' || (unit >= 0x20 && unit < 0x7F) || unit > 0x9F) {
             out.push_back(unit);
         } else if (unit == u'\n') {
             out += u"\\n";

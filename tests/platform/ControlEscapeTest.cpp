@@ -27,6 +27,7 @@ TEST(ControlEscape, ControlsBecomeVisibleAndEverythingElseStays)
         {"next line", u"a\u0085b", u"a\\u0085b"},
         {"tab stays", u"characters:\n\t\\/:*?", u"characters:\\n\t\\/:*?"},
         {"beyond ASCII stays", u"\u00e9\u20ac\U0001F600", u"\u00e9\u20ac\U0001F600"},
+        {"raw C1 byte of a path", u"a\xdc9b[2J\xdce9", u"a\\x9b[2J\xdce9"},
         {"empty", u"", u""},
     };
     for (const EscapeCase& c : cases) {

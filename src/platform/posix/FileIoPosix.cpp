@@ -1,5 +1,6 @@
 // POSIX file access by offset.
 #include "platform/FileIo.h"
+#include "platform/FailureCause.h"
 #include "platform/Utf.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offs
     while (length > 0) {
         const ssize_t done = offset ? pwrite(fd, bytes, length, *offset) : write(fd, bytes, length);
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0) errno = ENOSPC;   // a regular file takes no bytes only when its disk is full
         if (done <= 0) return false;
         bytes += done;
         length -= static_cast<std::size_t>(done);
@@ -38,11 +40,17 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offs
 // kernel across file systems, and where it fails too they go through memory.
 bool KernelCannotCopy(int error) { return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP; }
 
+// Where a copy broke off: reading the source (0 bytes left: it got shorter) or writing the copy.
+struct CopyBreak {
+    bool inSource = false;
+    int error = 0;
+};
+
 enum class CopyWay { CopyFileRange, SendFile, Memory };
 
 // Appends `length` bytes of `in` from `offset` at the current position of `out`. `way` starts at
 // the best way and falls back for good, so pieces of one copy do not retry a way that failed.
-bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, CopyWay& way)
+bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, CopyWay& way, CopyBreak& broke)
 {
     std::vector<std::uint8_t> buffer;
     while (length > 0) {
@@ -57,14 +65,29 @@ bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, Copy
                 continue;
             }
             if (done < 0 && errno == EINTR) continue;
-            if (done == 0 || !KernelCannotCopy(errno)) return false;   // 0: the source ended early
+            if (done == 0) {   // the source ended early
+                broke = {true, 0};
+                return false;
+            }
+            // Which of the two files failed is not told; the copy names the written one.
+            if (!KernelCannotCopy(errno)) {
+                broke = {false, errno};
+                return false;
+            }
             way = way == CopyWay::CopyFileRange ? CopyWay::SendFile : CopyWay::Memory;
             continue;
         }
         buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
         const ssize_t got = pread(in, buffer.data(), buffer.size(), static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(got), nullptr)) return false;
+        if (got <= 0) {
+            broke = {true, got < 0 ? errno : 0};
+            return false;
+        }
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got), nullptr)) {
+            broke = {false, errno};
+            return false;
+        }
         offset += static_cast<std::uint64_t>(got);
         length -= static_cast<std::uint64_t>(got);
     }
@@ -73,19 +96,33 @@ bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, Copy
 
 } // namespace
 
-bool InputFile::Open(const std::u16string& path)
+bool InputFile::Open(const std::u16string& name)
 {
     Close();
-    if (path.empty()) return false;
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (name.empty()) {
+        RecordFailure(name, ENOENT);
+        return false;
+    }
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer, a device may wait too.
+    const int fd = open(PathToNative(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        RecordFailure(name, errno);
+        return false;
+    }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        if (!known) RecordFailure(name, errno);
+        else if (S_ISDIR(info.st_mode)) RecordFailure(name, EISDIR);
+        else RecordFailureText(name, ReasonNotRegularFile);
         close(fd);
         return false;
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     handle = fd;
     size = static_cast<std::uint64_t>(info.st_size);
+    path = name;
     return true;
 }
 
@@ -94,6 +131,7 @@ void InputFile::Close()
     if (handle != InvalidHandle) close(Fd(handle));
     handle = InvalidHandle;
     size = 0;
+    path.clear();
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const
@@ -103,6 +141,8 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     while (length > 0) {
         const ssize_t done = pread(Fd(handle), out, length, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
+        if (done < 0) RecordFailure(path, errno);
+        if (done == 0) RecordFailureText(path, ReasonFileShrank);
         if (done <= 0) return false;
         out += done;
         offset += static_cast<std::uint64_t>(done);
@@ -111,15 +151,19 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     return true;
 }
 
-bool OutputFile::Create(const std::u16string& path, Durability how)
+bool OutputFile::Create(const std::u16string& name, Durability how)
 {
     Close();
     failed = synced = false;
     durability = how;
     written = writtenBack = 0;
-    if (path.empty()) return false;
-    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    path = name;
+    if (name.empty()) return false;
+    const int fd = open(PathToNative(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        RecordFailure(name, errno);
+        return false;
+    }
     handle = fd;
     return true;
 }
@@ -130,28 +174,40 @@ bool OutputFile::CreateUnnamed(const std::u16string& folder, Durability how)
     failed = synced = false;
     durability = how;
     written = writtenBack = 0;
-    const int fd = open(folder.empty() ? "." : ToUtf8(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    path = folder;
+    // No failure is recorded: a file system without unnamed files is no failure, a named file follows.
+    const int fd = open(folder.empty() ? "." : PathToNative(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     handle = fd;
     return true;
 }
 
-bool OutputFile::Commit(const std::u16string& path)
+bool OutputFile::Commit(const std::u16string& name)
 {
     if (handle == InvalidHandle || failed) return false;
     if (durability == Durability::Synced && !synced) {
-        if (fsync(Fd(handle)) != 0) return !(failed = true);
+        if (fsync(Fd(handle)) != 0) {
+            RecordFailure(path, errno);
+            return !(failed = true);
+        }
         synced = true;
     }
     // Through /proc, since linking the descriptor itself (AT_EMPTY_PATH) needs a privilege.
     const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle));
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, ToUtf8(path).c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, PathToNative(name).c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        RecordFailure(name, errno);
+        return false;
+    }
+    path = name;
+    return true;
 }
 
 bool OutputFile::SetPermissions(std::uint32_t mode)
 {
     if (handle == InvalidHandle || failed) return false;
-    return fchmod(Fd(handle), static_cast<mode_t>(mode & 07777)) == 0 || !(failed = true);
+    if (fchmod(Fd(handle), static_cast<mode_t>(mode & 07777)) == 0) return true;
+    RecordFailure(path, errno);
+    return !(failed = true);
 }
 
 void OutputFile::Appended(std::uint64_t length)
@@ -169,8 +225,12 @@ void OutputFile::Appended(std::uint64_t length)
 bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
-    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, nullptr)) failed = true;
-    else Appended(length);
+    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, nullptr)) {
+        RecordFailure(path, errno);
+        failed = true;
+    } else {
+        Appended(length);
+    }
     return !failed;
 }
 
@@ -185,8 +245,15 @@ bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::ui
     CopyWay way = CopyWay::CopyFileRange;
     while (length > 0 && !failed) {
         const std::uint64_t piece = std::min<std::uint64_t>(length, WritebackChunk);
-        if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece, way)) failed = true;
-        else Appended(piece);
+        CopyBreak broke;
+        if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece, way, broke)) {
+            if (broke.inSource && broke.error == 0) RecordFailureText(source.path, ReasonFileShrank);
+            else if (broke.inSource) RecordFailure(source.path, broke.error);
+            else RecordFailure(path, broke.error);
+            failed = true;
+        } else {
+            Appended(piece);
+        }
         offset += piece;
         length -= piece;
     }
@@ -197,15 +264,25 @@ bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t le
 {
     if (handle == InvalidHandle || failed) return false;
     off_t at = static_cast<off_t>(offset);
-    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, &at)) failed = true;
+    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, &at)) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
     return !failed;
 }
 
 bool OutputFile::Close()
 {
     if (handle == InvalidHandle) return !failed;
-    if (durability == Durability::Synced && !synced && fsync(Fd(handle)) != 0) failed = true;
-    if (close(Fd(handle)) != 0) failed = true;
+    // A full or failing disk may only show here, when the written bytes reach it.
+    if (durability == Durability::Synced && !synced && fsync(Fd(handle)) != 0) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
+    if (close(Fd(handle)) != 0) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
     handle = InvalidHandle;
     return !failed;
 }
@@ -213,7 +290,7 @@ bool OutputFile::Close()
 bool SyncFile(const std::u16string& path)
 {
     // Linux flushes through a descriptor opened for reading too, so a read-only file can be synced.
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(PathToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     return close(fd) == 0 && synced;
@@ -222,8 +299,8 @@ bool SyncFile(const std::u16string& path)
 bool CopyPermissions(const std::u16string& from, const std::u16string& to)
 {
     struct stat info;
-    if (stat(ToUtf8(from).c_str(), &info) != 0) return false;
-    return chmod(ToUtf8(to).c_str(), info.st_mode & 07777) == 0;
+    if (stat(PathToNative(from).c_str(), &info) != 0) return false;
+    return chmod(PathToNative(to).c_str(), info.st_mode & 07777) == 0;
 }
 
 } // namespace platform

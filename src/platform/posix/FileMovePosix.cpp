@@ -31,7 +31,7 @@ long KeptMode(const struct stat& existing)
 bool MovesWithinVolume(const std::u16string& fromFolder, const std::u16string& toFolder)
 {
     struct stat from, to;
-    return stat(ToUtf8(fromFolder).c_str(), &from) == 0 && stat(ToUtf8(toFolder).c_str(), &to) == 0 &&
+    return stat(PathToNative(fromFolder).c_str(), &from) == 0 && stat(PathToNative(toFolder).c_str(), &to) == 0 &&
            from.st_dev == to.st_dev;
 }
 
@@ -41,10 +41,10 @@ bool MoveOverIfSameVolume(const std::u16string& from, const std::u16string& to)
     // an empty file where the old one was. The sync waits for the rename to be possible at all.
     if (!MovesWithinVolume(FolderOf(from), FolderOf(to))) return false;
     struct stat existing;
-    const bool replaces = lstat(ToUtf8(to).c_str(), &existing) == 0;
+    const bool replaces = lstat(PathToNative(to).c_str(), &existing) == 0;
     const long mode = replaces ? KeptMode(existing) : -1;
-    if (mode >= 0 && chmod(ToUtf8(from).c_str(), static_cast<mode_t>(mode)) != 0) return false;
-    return (!replaces || SyncFile(from)) && std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+    if (mode >= 0 && chmod(PathToNative(from).c_str(), static_cast<mode_t>(mode)) != 0) return false;
+    return (!replaces || SyncFile(from)) && std::rename(PathToNative(from).c_str(), PathToNative(to).c_str()) == 0;
 }
 
 bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
@@ -52,7 +52,7 @@ bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
     InputFile in;
     if (!in.Open(from)) return false;
     struct stat existing;
-    const bool replaces = lstat(ToUtf8(to).c_str(), &existing) == 0;
+    const bool replaces = lstat(PathToNative(to).c_str(), &existing) == 0;
     const long mode = replaces ? KeptMode(existing) : -1;
     // A new installer replaces nothing a crash could lose, so only a replacement waits for the disk.
     const Durability durability = replaces ? Durability::Synced : Durability::Scratch;
@@ -71,7 +71,7 @@ bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
     }
     ok = ok && (!unnamed || out.Commit(partial));
     ok = out.Close() && ok;
-    ok = ok && std::rename(ToUtf8(partial).c_str(), ToUtf8(to).c_str()) == 0;
+    ok = ok && RenameReplacing(partial, to);
     if (!ok) RemoveFile(partial);
     ClearPendingFile();
     return ok;
@@ -80,7 +80,7 @@ bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
 bool IsSameFile(const std::u16string& first, const std::u16string& second)
 {
     struct stat a, b;
-    return stat(ToUtf8(first).c_str(), &a) == 0 && stat(ToUtf8(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+    return stat(PathToNative(first).c_str(), &a) == 0 && stat(PathToNative(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 

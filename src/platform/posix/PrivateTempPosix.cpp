@@ -1,6 +1,7 @@
 // Private temporary folders: each lives beside a lock file its run holds, so that a later run can
 // tell a dead run's folder by a lock it can take, not by a process id that may have been reused.
 #include "platform/posix/PrivateTemp.h"
+#include "platform/FailureCause.h"
 #include "platform/PendingFile.h"
 
 #include "platform/Platform.h"
@@ -115,6 +116,7 @@ const std::string& PrivateTempFolder()
         const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0) {
             if (errno == EEXIST) continue;
+            RecordFailure(PathFromNative(lockPath), errno);
             break;
         }
         if (flock(lock, LOCK_EX) != 0 || !StillNamed(lock, lockPath)) {
@@ -122,10 +124,11 @@ const std::string& PrivateTempFolder()
             continue;
         }
         if (mkdir(folder.c_str(), 0700) != 0) {
-            const bool taken = errno == EEXIST;
+            const int error = errno;
             unlink(lockPath.c_str());
             close(lock);
-            if (taken) continue;
+            if (error == EEXIST) continue;
+            RecordFailure(PathFromNative(folder), error);
             break;
         }
         own = {folder, lock, getpid()};
@@ -140,7 +143,7 @@ void NotePendingFile(const std::u16string& path)
     if (folder.empty()) return;
     const int fd = open((folder + PendingName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    const std::string text = ToUtf8(path);
+    const std::string text = PathToNative(path);
     (void)!write(fd, text.data(), text.size());
     close(fd);
 }
