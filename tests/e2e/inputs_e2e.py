@@ -289,12 +289,14 @@ def case_full_temp_folder(ws):
 
 
 def temp_folder(ws, result):
-    """The temporary folder as the run named it (on Linux a private one, random and removed since)."""
+    """The temporary folder as the run named it (a private one, random and removed since)."""
     if ws.host.windows:
-        out = ws.host.run(ws.host.options.helper, ["tempdir"])
-        return out.stdout.decode("utf-8").strip()
-    text = result.stderr.decode("utf-8", "surrogateescape")
-    start = text.index(f'"{ws.temp}/packwright-') + 1
+        base = ws.host.run(ws.host.options.helper, ["tempdir"]).stdout.decode("utf-8").strip()
+        text = (ws.log() or b"").decode("utf-16-le")
+        start = text.index(f'"{base}\\packwright-') + 1
+    else:
+        text = result.stderr.decode("utf-8", "surrogateescape")
+        start = text.index(f'"{ws.temp}/packwright-') + 1
     return text[start:text.index('"', start)]
 
 

@@ -1,9 +1,9 @@
 // Private temporary folders: each lives beside a lock file its run holds, so that a later run can
 // tell a dead run's folder by a lock it can take, not by a process id that may have been reused.
 #include "platform/posix/PrivateTemp.h"
+
 #include "platform/FailureCause.h"
 #include "platform/PendingFile.h"
-
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
