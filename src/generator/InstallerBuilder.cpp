@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
+#include "resources/ProgressSink.h"
 #include "resources/ResourceStamperSteps.h"
 
 namespace {
@@ -69,6 +70,7 @@ int InstallerBuilder::Build(BuildWarnings& warnings)
     {
         const platform::BusyPointerScope busy;
         code = EmbedResources(warnings);
+        if (progress) progress->Finish();
     }
     if (code != BuildOk) {
         DeleteTempCopy();
@@ -180,7 +182,7 @@ int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
 int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
 {
     return StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath, ResourceId(PackageIdText),
-                             1) == StampOk
+                             1, progress) == StampOk
                ? 0
                : EmbedStepFailed;
 }
