@@ -90,10 +90,13 @@ int RefusedControl(int validationCode)
     switch (validationCode) {
     case PackageMissing:
     case PackageExtensionWrong:
-    case PackageNotFound: return dialog::PackageEdit;
+    case PackageNotFound:
+    case PackageTooLarge: return dialog::PackageEdit;
     case TargetFolderNotFound: return dialog::TargetEdit;
     case FileNameTooLong:
-    case FileNameCharacters: return dialog::FileNameEdit;
+    case FileNameCharacters:
+    case InstallerIsTemplate: return dialog::FileNameEdit;
+    case DisplayNameTooLong: return dialog::DisplayNameEdit;
     case VersionFormatWrong: return dialog::VersionEdit;
     case IconExtensionWrong:
     case IconNotFound: return dialog::IconEdit;

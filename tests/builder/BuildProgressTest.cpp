@@ -37,7 +37,9 @@ TEST_F(BuilderTest, PackageBytesAreReportedInStepsFromNothingToAll)
         SCOPED_TRACE(i);
         EXPECT_EQ(sink.steps[i].total, packageBytes.size());
         EXPECT_EQ(sink.steps[i].finishedBefore, 0);
-        if (i > 0) EXPECT_GT(sink.steps[i].done, sink.steps[i - 1].done);
+        if (i > 0) {
+            EXPECT_GT(sink.steps[i].done, sink.steps[i - 1].done);
+        }
     }
     EXPECT_EQ(sink.finished, 1);
     EXPECT_EQ(ResourceBytes(installer, ResourceKey::Name(u"BIN"), 300, 1033), packageBytes);

@@ -186,6 +186,8 @@ TEST_F(InteractiveGeneratorTest, RefusedGenerateShowsTheFirstProblemAndKeepsTheE
          FormatMessageId(609, {missingFolder}), TargetEdit},
         {"icon missing", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "gone.ico"),
          FormatMessageId(607, {U(folder / "gone.ico")}), IconEdit},
+        {"display name too long", pkg, out, u"a.exe", std::u16string(LoadTextNumber(540) + 1, u'n'), u"1.0.0.0", u"",
+         FormatMessageId(641, {LoadText(540)}), DisplayNameEdit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

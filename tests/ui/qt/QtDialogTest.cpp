@@ -525,7 +525,9 @@ TEST_F(QtDialogTest, ALongBuildShowsItsProgressInAWindowOfItsOwn)
                 ASSERT_TRUE(match.hasMatch()) << seen[i].label.toStdString();
                 EXPECT_EQ(match.captured(2).toInt(), seen[i].value);
                 EXPECT_FALSE(seen[i].cancelButton);  // the build cannot be broken off
-                if (i > 0) EXPECT_GE(seen[i].value, seen[i - 1].value);
+                if (i > 0) {
+                    EXPECT_GE(seen[i].value, seen[i - 1].value);
+                }
             }
             EXPECT_LT(seen.front().value, 100);
         } else {
