@@ -31,9 +31,9 @@ int GeneratorApp::ExitInstance()
 
 std::u16string GeneratorApp::GetSettingsFilePath()
 {
-    const std::u16string executable = platform::ExecutablePath();
-    if (executable.empty()) return {};
-    return platform::JoinPath(platform::RemoveFileSpec(executable), LoadText(SettingsFileText));
+    const std::u16string folder = platform::StateFolder();
+    if (folder.empty()) return {};
+    return platform::JoinPath(folder, LoadText(SettingsFileText));
 }
 
 RunOutcome GeneratorApp::Run(std::size_t argumentCount, const std::u16string& settingsPath)

@@ -65,13 +65,7 @@ int CommandLineGenerator::Init(const std::u16string&)
 
 bool CommandLineGenerator::OpenRunLog()
 {
-    std::u16string folder = programFolder;
-    if (folder.empty()) {
-        const std::u16string executable = platform::ExecutablePath();
-        if (executable.empty()) return false;
-        folder = platform::RemoveFileSpec(executable);
-    }
-    return log.Open(folder);
+    return log.Open(programFolder.empty() ? platform::StateFolder() : programFolder);
 }
 
 int CommandLineGenerator::ParseArguments(const std::vector<std::u16string>& arguments)

@@ -12,8 +12,8 @@
 
 class CommandLineGenerator final : public InstallerGenerator {
 public:
-    // The arguments are the process's, program first; the program folder, where "temp" goes,
-    // is the running executable's unless given.
+    // The arguments are the process's, program first; the folder where "temp" goes is the
+    // program's state folder unless given.
     CommandLineGenerator();
     CommandLineGenerator(std::vector<std::u16string> arguments, std::u16string programFolder);
 

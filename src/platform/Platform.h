@@ -24,6 +24,13 @@ std::u16string RemoveFileSpec(const std::u16string& path);
 // folder + separator + name.
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
 
+// The folder of the program's own state: GenSettings.xml, the "temp" folder with the logs and the
+// single-instance lock. Windows: the program's folder. POSIX: the program's folder when this user may
+// write to it (a build tree, a portable copy) and it is not an installed lib/packwright, else
+// $XDG_STATE_HOME/packwright, by default
+// ~/.local/state/packwright, made with mode 0700. Empty when there is none.
+std::u16string StateFolder();
+
 // A file or a folder exists at the path.
 bool PathExists(const std::u16string& path);
 // A folder exists at the path.
@@ -52,7 +59,9 @@ std::u16string SiblingTempPath(const std::u16string& path);
 // Handle of the single-instance marker; 0 is no handle.
 using InstanceHandle = std::intptr_t;
 // Creates or opens the marker of that name. `alreadyExists` tells that another process holds it.
-// POSIX: a lock the kernel drops when the holder dies, visible to every user of the machine.
+// POSIX: an exclusive lock on the file NAME.lock in the state folder (NAME is the part after the last
+// backslash), which the kernel drops when the holder dies. It binds only the runs that share that
+// folder; a lock file that is not this user's own is never waited for (0, and `alreadyExists` false).
 InstanceHandle CreateInstanceMarker(const std::u16string& name, bool& alreadyExists);
 void CloseInstanceMarker(InstanceHandle handle);
 

@@ -50,6 +50,13 @@ def log_bytes(*entries):
     return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
 
 
+def shown(entry):
+    """An entry as standard error shows it: line ends and other controls escaped, tab as it is."""
+    return "".join(c if c == "\t" or " " <= c < "\x7f" or c > "\x9f" else
+                   "\\n" if c == "\n" else "\\r" if c == "\r" else
+                   f"\\x{ord(c):02x}" if c < "\x80" else f"\\u{ord(c):04x}" for c in entry)
+
+
 def warning(text):
     return "Warning: " + text
 
@@ -162,7 +169,7 @@ def expect_run(ws, result, code, *entries):
         raise Failure(f"run log:\n  expected {list(entries)!r}\n  actual   {log.decode('utf-16-le', 'replace')!r}"
                       f"\n  bytes    {log[:80]!r}")
     if not ws.host.windows:
-        equal(result.stderr.decode("utf-8"), "".join(entry + "\n" for entry in entries), "standard error")
+        equal(result.stderr.decode("utf-8"), "".join(shown(entry) + "\n" for entry in entries), "standard error")
 
 
 def success(folder, name):
@@ -515,7 +522,11 @@ def temp_listing(ws):
 
 def hold_instance(ws, with_log):
     arguments = ["hold", MARKER] + ([ws.host.path(ws.bin)] if with_log else [])
-    holder = ws.host.spawn(ws.host.options.helper, arguments)
+    helper = ws.host.options.helper
+    if not ws.host.windows:  # the lock lives in the program's state folder: the helper's own when beside it
+        helper = os.path.join(ws.bin, os.path.basename(helper))
+        shutil.copy2(ws.host.options.helper, helper)
+    holder = ws.host.spawn(helper, arguments)
     line = holder.stdout.readline().strip()
     if line != "held":
         holder.kill()
@@ -589,15 +600,8 @@ def main():
     parser.add_argument("--icons", required=True, help="the build's folder of drawn icons")
     parser.add_argument("--wine-run")
     parser.add_argument("--prefix")
-    parser.add_argument("--isolated", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("cases", nargs="*")
     options = parser.parse_args()
-
-    if (options.host == "linux" and not options.isolated and shutil.which("unshare")
-            and subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0):
-        # The single-instance marker is machine-wide; a network namespace of our own keeps other
-        # runs on this machine from seeing ours, and ours from seeing theirs.
-        os.execvp("unshare", ["unshare", "-n", "--", sys.executable] + sys.argv + ["--isolated"])
 
     for name in ("bin", "inspect", "helper", "package", "icons", "wine_run", "prefix"):
         value = getattr(options, name)

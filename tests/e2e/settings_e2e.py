@@ -194,19 +194,16 @@ def case_failed_save_keeps_the_run(ws):
     os.rmdir(blocker)
 
     if not ws.host.windows:
-        # The program's folder write-protected (its log folder stays writable): the system's reason.
-        logs = ws.folder("logs")
-        script = ('mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" "$0" && mount --bind "$1" "$0/temp" && '
-                  'shift && exec "$@"')
-        os.makedirs(os.path.join(ws.bin, "temp"), exist_ok=True)
-        result = ws.run(*arguments, wrap=["unshare", "-m", "sh", "-c", script, ws.bin, logs])
-        equal(result.returncode, 0, f"exit code; stderr {result.stderr!r}")
-        equal(result.stderr.decode("utf-8"),
-              NOT_SAVED.format(os.path.join(ws.bin, "GenSettings.xml"), "Read-only file system") + "\n" +
-              e2e.success(out, "demo.exe") + "\n", "standard error")
-        check(not os.path.exists(os.path.join(ws.bin, "GenSettings.xml")), "GenSettings.xml written")
-        equal(sorted(os.listdir(ws.bin)), sorted([ws.host.options.program, e2e.TEMPLATE, "temp"]),
-              "the program's folder")
+        # A file mounted over the old settings: nothing can be renamed over it, so the system says why.
+        old = ws.file("bin/GenSettings.xml", "<PackageInstallerGenerator/>")
+        cover = ws.file("cover.xml", "<PackageInstallerGenerator/>")
+        script = 'mount --bind "$1" "$0" && shift && exec "$@"'
+        result = ws.run(*arguments, wrap=["unshare", "-m", "sh", "-c", script, old, cover])
+        expect_unsaved_run(ws, result, "Device or resource busy")
+        with open(old, "rb") as source:
+            equal(source.read(), b"<PackageInstallerGenerator/>", "the old settings")
+        equal(sorted(os.listdir(ws.bin)), sorted([ws.host.options.program, e2e.TEMPLATE, "temp", "GenSettings.xml"]),
+              "the program's folder (no temporary left)")
 
 
 def decode_strace_bytes(text):

@@ -1,9 +1,10 @@
-// The stamper's diagnostic file beside the executable.
+// The stamper's diagnostic file in the "temp" folder of the program's state.
 #include "platform/DiagnosticLog.h"
 
 #include "app/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "platform/posix/OwnedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +19,7 @@ constexpr int TempFolderNameId = 517;
 
 std::u16string DiagnosticLogPath()
 {
-    const std::u16string folder = RemoveFileSpec(ExecutablePath());
+    const std::u16string folder = StateFolder();
     if (folder.empty()) return {};
     return JoinPath(JoinPath(folder, LoadText(TempFolderNameId)), u"resmx.log");
 }
@@ -26,9 +27,12 @@ std::u16string DiagnosticLogPath()
 bool WriteNarrowText(const std::u16string& path, const std::vector<std::u16string>& pieces)
 {
     if (path.empty()) return false;
-    // No symbolic link is followed for the last component: the file is only ever ours.
-    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = OpenOwnedFile(path);
     if (fd < 0) return false;
+    if (ftruncate(fd, 0) != 0) {
+        close(fd);
+        return false;
+    }
     bool ok = true;
     for (const std::u16string& piece : pieces) {
         const std::string text = ToUtf8(piece);

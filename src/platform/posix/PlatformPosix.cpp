@@ -10,9 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <sys/socket.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,6 +31,36 @@ std::string& PrivateTempFolder()
 {
     static std::string folder;
     return folder;
+}
+
+// A folder of ours: made when missing, then a real folder (no link) owned by this user.
+bool EnsureOwnFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+std::string UserStateFolder()
+{
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;   // a relative value is to be ignored
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* entry = getpwuid(geteuid());
+            home = entry ? entry->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/') return {};
+        base = std::string(home) + "/.local";
+        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
+        base += "/state";
+    }
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const std::string folder = base + "/packwright";
+    return EnsureOwnFolder(folder) ? folder : std::string();
 }
 
 void RemovePrivateTempFolder()
@@ -60,6 +90,19 @@ std::u16string RemoveFileSpec(const std::u16string& path)
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name)
 {
     return folder + PathSeparator + name;
+}
+
+std::u16string StateFolder()
+{
+    static const std::u16string folder = [] {
+        // An installed copy (.../lib/packwright) keeps its state per user, even for root, so that
+        // the package's folder holds only what the package put there.
+        const std::u16string program = RemoveFileSpec(ExecutablePath());
+        const bool installed = program.size() >= 15 && program.ends_with(u"/lib/packwright");
+        if (!program.empty() && !installed && access(Native(program).c_str(), W_OK) == 0) return program;
+        return FromUtf8(UserStateFolder());
+    }();
+    return folder;
 }
 
 bool PathExists(const std::u16string& path)
@@ -143,18 +186,21 @@ std::u16string SiblingTempPath(const std::u16string& path)
 
 InstanceHandle CreateInstanceMarker(const std::u16string& name, bool& alreadyExists)
 {
-    // An abstract socket name: no file to redirect, released by the kernel when the holder dies.
     alreadyExists = false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::u16string folder = StateFolder();
+    if (folder.empty()) return 0;
+    const std::u16string::size_type cut = name.find_last_of(u'\\');
+    const std::u16string file = JoinPath(folder, (cut == std::u16string::npos ? name : name.substr(cut + 1)) + u".lock");
+    const int fd = open(Native(file).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return 0;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = ToUtf8(name);
-    const std::size_t length = std::min(text.size(), sizeof(address.sun_path) - 1);
-    std::memcpy(address.sun_path + 1, text.data(), length);
-    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
-        if (errno == EADDRINUSE) alreadyExists = true;
+    // Someone else's file would let them hold every run of ours.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        close(fd);
+        return 0;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) alreadyExists = true;
         close(fd);
         return 0;
     }

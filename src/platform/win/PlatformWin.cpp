@@ -94,6 +94,11 @@ std::u16string SiblingTempPath(const std::u16string& path)
     return path + u".tmp";
 }
 
+std::u16string StateFolder()
+{
+    return RemoveFileSpec(ExecutablePath());
+}
+
 InstanceHandle CreateInstanceMarker(const std::u16string& name, bool& alreadyExists)
 {
     HANDLE handle = CreateMutexW(nullptr, FALSE, W(name).c_str());
