@@ -112,6 +112,12 @@ def saved_settings(ws):
         return source.read()
 
 
+def settings_files(ws):
+    """What the program's folder holds beside the program, its template, its log and its lock."""
+    fixed = {ws.host.options.program, e2e.TEMPLATE, "temp", "PIGeneratorMutex.lock"}
+    return sorted(name for name in os.listdir(ws.bin) if name not in fixed)
+
+
 def case_document_table(ws):
     """Every document of the table: taken with its display name, or refused with 809 (exit 1)."""
     package = ws.package()
@@ -132,9 +138,7 @@ def case_document_table(ws):
                 installer = e2e.Installer(ws, os.path.join(out, "demo.exe"))
                 equal(installer.string(519, 1033), display, "display name in the installer")
                 equal(ws.settings_xml().find("installer").findtext("displayName"), display, "stored display name")
-            equal(sorted(os.listdir(ws.bin)), sorted(
-                [ws.host.options.program, e2e.TEMPLATE, "temp"] + ([] if display is None else ["GenSettings.xml"])),
-                "the program's folder")
+            equal(settings_files(ws), [] if display is None else ["GenSettings.xml"], "the program's folder")
         except Failure as failure:
             failures.append(f"[{label}] {failure}")
     check(not failures, "\n".join(failures))
@@ -202,8 +206,7 @@ def case_failed_save_keeps_the_run(ws):
         expect_unsaved_run(ws, result, "Device or resource busy")
         with open(old, "rb") as source:
             equal(source.read(), b"<PackageInstallerGenerator/>", "the old settings")
-        equal(sorted(os.listdir(ws.bin)), sorted([ws.host.options.program, e2e.TEMPLATE, "temp", "GenSettings.xml"]),
-              "the program's folder (no temporary left)")
+        equal(settings_files(ws), ["GenSettings.xml"], "the program's folder (no temporary left)")
 
 
 def decode_strace_bytes(text):
