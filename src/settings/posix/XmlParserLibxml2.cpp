@@ -50,14 +50,17 @@ std::string S(const xmlChar* text) { return text ? reinterpret_cast<const char*>
 
 void IgnoreMessage(void*, const char*, ...) {}
 void IgnoreError(void*, xmlErrorPtr) {}
+xmlParserInputPtr RefuseLoad(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
 // libxml2 writes its complaints to standard error unless told otherwise; ours is the run log's.
+// Nothing is ever loaded on a document's behalf either, should a parse get that far.
 void QuietLibrary()
 {
     static const bool done = [] {
         xmlInitParser();
         xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
         xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+        xmlSetExternalEntityLoader(RefuseLoad);
         return true;
     }();
     (void)done;
