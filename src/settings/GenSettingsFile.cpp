@@ -4,7 +4,7 @@
 #include "app/Texts.h"
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
-#include "platform/SystemError.h"
+#include "platform/FailureCause.h"
 #include "platform/Utf.h"
 #include "resources/FileVersionInfo.h"
 
@@ -52,6 +52,14 @@ std::uint16_t SupportedLanguage(std::int32_t number)
     for (std::uint16_t language : SupportedLanguages)
         if (language == low) return language;
     return 0;
+}
+
+// Why the file operation that just failed did, as the platform recorded it.
+std::u16string LastCause()
+{
+    const std::optional<platform::FailureCause> cause = platform::TakeFailure();
+    if (!cause) return u"unknown cause";
+    return cause->reasonText != 0 ? LoadText(cause->reasonText) : cause->systemReason;
 }
 
 // The empty root element, the document every save starts from.
@@ -116,13 +124,14 @@ void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
 int GenSettingsFile::SaveTo(const std::u16string& path)
 {
     saveFailure.clear();
+    platform::ClearFailure();
     if (path.empty()) return Failed(SettingsFileNotWritable, u"no path for the settings file");
     if (platform::IsDirectory(path)) return Failed(SettingsFileNotWritable, u"a folder is in the way");
     // The document is written beside the target and renamed over it, so the stored settings
     // survive every failure on the way.
     const std::u16string temporary = platform::SiblingTempPath(path);
     platform::OutputFile file;
-    if (!file.Create(temporary)) return Failed(SettingsFileNotWritable, platform::LastErrorText());
+    if (!file.Create(temporary)) return Failed(SettingsFileNotWritable, LastCause());
     const int result = WriteDocument(file, temporary, path);
     if (result != SettingsFileOk) platform::RemoveFile(temporary);
     return result;
@@ -143,15 +152,15 @@ int GenSettingsFile::WriteDocument(platform::OutputFile& file, const std::u16str
         return Failed(SettingsFileUnreadable, u"the XML document could not be written out");
     }
     if (!file.Write(bytes.data(), bytes.size())) {
-        std::u16string reason = platform::LastErrorText();
+        std::u16string reason = LastCause();
         file.Close();
         return Failed(SettingsFileUnreadable, std::move(reason));
     }
     // The replacement keeps the mode the user gave the old file (a private file stays private).
     if (platform::PathExists(path)) platform::CopyPermissions(path, temporary);
     // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
-    if (!file.Close()) return Failed(SettingsFileUnreadable, platform::LastErrorText());
-    if (!platform::RenameReplacing(temporary, path)) return Failed(SettingsFileUnreadable, platform::LastErrorText());
+    if (!file.Close()) return Failed(SettingsFileUnreadable, LastCause());
+    if (!platform::RenameReplacing(temporary, path)) return Failed(SettingsFileUnreadable, LastCause());
     // The rename itself is durable only with the folder that holds it.
     platform::SyncFolder(platform::RemoveFileSpec(path));
     return SettingsFileOk;

@@ -18,7 +18,7 @@ std::u16string AbsolutePath(const std::u16string& path)
         relative.erase(0, 2);
         while (!relative.empty() && relative[0] == u'/') relative.erase(0, 1);
     }
-    std::u16string base = FromUtf8(folder.get());
+    std::u16string base = PathFromNative(folder.get());
     if (relative.empty() || relative == u".") return base;
     if (base.back() != u'/') base += u'/';
     return base + relative;

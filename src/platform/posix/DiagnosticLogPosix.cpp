@@ -35,7 +35,7 @@ bool WriteNarrowText(const std::u16string& path, const std::vector<std::u16strin
     }
     bool ok = true;
     for (const std::u16string& piece : pieces) {
-        const std::string text = ToUtf8(piece);
+        const std::string text = PathToNative(piece);   // the pieces name a path, byte for byte
         std::size_t done = 0;
         while (ok && done < text.size()) {
             const ssize_t put = write(fd, text.data() + done, text.size() - done);
@@ -51,10 +51,10 @@ std::uint32_t OpenFailureCode(const std::u16string& path)
 {
     struct stat info;
     if (path.empty()) return ENOENT;
-    if (stat(ToUtf8(path).c_str(), &info) != 0) return static_cast<std::uint32_t>(errno);
+    if (stat(PathToNative(path).c_str(), &info) != 0) return static_cast<std::uint32_t>(errno);
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(PathToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return static_cast<std::uint32_t>(errno);
     close(fd);
     return EIO;

@@ -16,9 +16,9 @@ int OpenOwnedFile(const std::u16string& path)
     if (path.empty() || path.back() == u'/') return -1;
     const std::u16string name = folder.empty() ? path : path.substr(path.find_last_of(u'/') + 1);
     const int directory =
-        open(folder.empty() ? "." : ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        open(folder.empty() ? "." : PathToNative(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory < 0) return -1;
-    const int fd = openat(directory, ToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+    const int fd = openat(directory, PathToNative(name).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           0666);
     close(directory);
     if (fd < 0) return -1;

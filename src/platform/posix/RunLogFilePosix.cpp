@@ -40,8 +40,9 @@ void CloseRunLogFile(RunLogHandle handle)
 
 void EchoRunLogEntry(const std::u16string& text)
 {
-    // Escaped, so that a path cannot forge a line of its own or steer the terminal.
-    const std::string line = ToUtf8(EscapeControls(text)) + "\n";
+    // Escaped, so that a path cannot forge a line of its own or steer the terminal; a byte of a path
+    // that is not UTF-8 comes back as it was.
+    const std::string line = PathToNative(EscapeControls(text)) + "\n";
     ssize_t written;
     do {
         written = write(STDERR_FILENO, line.data(), line.size());

@@ -9,7 +9,7 @@ namespace platform {
 
 bool SyncFolder(const std::u16string& path)
 {
-    const int fd = open(path.empty() ? "." : ToUtf8(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(path.empty() ? "." : PathToNative(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     return close(fd) == 0 && synced;
