@@ -152,7 +152,7 @@ def case_stored_paths_are_absolute(ws):
     """Relative -File, -TargetDir, -Icon: messages as typed, stored absolute, usable from elsewhere."""
     package = ws.package()
     out = ws.folder("out")
-    icon = ws.file("art/app.ico", open(os.path.join(ws.host.options.icons, "packwright.ico"), "rb").read())
+    icon = ws.file("art/app.ico", open(os.path.join(ws.host.options.icons, "test-modern.ico"), "rb").read())
     result = run_in(ws, ws.root, "-File", relative(ws, ".", "p", "demo.qpk"), "-TargetDir", "out",
                     "-Icon", relative(ws, "art", "app.ico"))
     e2e.expect_run(ws, result, 0, f'Successfully generated "{relative(ws, "out", "demo.exe")}".')
