@@ -8,7 +8,10 @@ usr/bin/packwright as a user who is not root (setpriv to nobody when run as root
 an installer, with the run log and GenSettings.xml in their ~/.local/state/packwright and nothing
 written under the unpacked tree. Exit code 77 (skipped) only when no such user can be had.
 
-    deb_test.py --recipe make-deb.sh --cpack CPACK --build BUILD_DIR --version VERSION --package DEMO.qpk
+    deb_test.py --recipe make-deb.sh --cpack CPACK --cmake CMAKE --build BUILD_DIR --version VERSION
+                --package DEMO.qpk deb|install
+
+The case "install" runs the install rules with another PREFIX under a DESTDIR instead.
 """
 import argparse
 import hashlib
@@ -113,11 +116,37 @@ def as_user(uid, gid, home, command):
     return run(["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--"] + command, env=env)
 
 
+def staged_install(options):
+    """The install rules under another PREFIX, staged under DESTDIR, as make install passes them."""
+    work = tempfile.mkdtemp(prefix="pw-install-")
+    try:
+        env = dict(os.environ, DESTDIR=os.path.join(work, "stage"))
+        result = run([options.cmake, "--install", options.build, "--prefix", "/opt/pw test"], env=env)
+        check(result.returncode == 0, f"cmake --install: {result.stdout.decode()}{result.stderr.decode()}")
+        root = os.path.join(work, "stage", "opt", "pw test")
+        check(sorted(os.listdir(root)) == ["bin", "lib", "share"], f"installed {os.listdir(root)}")
+        for program in ("packwright", "pwinspect"):
+            link = os.path.join(root, "bin", program)
+            check(os.readlink(link) == f"../lib/packwright/{program}", f"bin/{program} -> {os.readlink(link)}")
+        shown = run([os.path.join(root, "bin", "packwright"), "--version"])
+        check(shown.stdout == f"packwright {options.version}\n".encode(), f"--version: {shown.stdout!r}")
+        print("ok: installed under DESTDIR and PREFIX")
+        return 0
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("recipe", "cpack", "build", "version", "package"):
+    for name in ("recipe", "cpack", "cmake", "build", "version", "package"):
         parser.add_argument("--" + name, required=True)
+    parser.add_argument("case", choices=("deb", "install"))
     options = parser.parse_args()
+    if options.case == "install":
+        return staged_install(options)
 
     uid = gid = None
     if os.geteuid() == 0:
