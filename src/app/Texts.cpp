@@ -36,6 +36,9 @@ const std::map<int, std::u16string>& Table()
         {523, u"VexaInstallGen.log"},
         {524, u"230"},
         {525, u"\\/:*?\"<>|"},
+        // Longest display name, in UTF-16 units: the 4,160 units of a string-table block less its
+        // sixteen counts and the longest package file name (255) that shares the block.
+        {540, u"3889"},
 
         {601, u"Failed to generate the .exe."},
         // Folder and file are joined the way the host writes paths.
@@ -68,6 +71,15 @@ const std::map<int, std::u16string>& Table()
         {620, u"The .exe file name may not be longer than %s characters."},
         {621, u"The .exe name may not contain any of the following characters:\n\t%s"},
         {622, u"Warning: "},
+        {640, u"The .exe file \"%s\" is the template installer of Packwright itself and may not be replaced. "
+              u"Please choose another target directory or .exe file name."},
+        {641, u"The display name may not be longer than %s characters."},
+        {642, u"The QPK file is too large for an installer: %s."},
+        {643, u"\"%s\" has %s bytes, the largest size allowed is %s bytes"},
+        {644, u"  cause: %s: %s"},
+        {645, u"Not a regular file"},
+        {646, u"The file got shorter while it was read"},
+        {647, u"Not a valid icon file"},
 
         {701, u"QPK File:"},
         {702, u"Target directory for .exe:"},

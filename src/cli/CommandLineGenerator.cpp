@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/Texts.h"
+#include "platform/FailureCause.h"
 #include "settings/GenSettingsFile.h"
 
 namespace {
@@ -115,7 +116,10 @@ bool CommandLineGenerator::LoadSettingsFile()
 void CommandLineGenerator::ReportSettingsLoadError(int loadResult)
 {
     switch (loadResult) {
-    case SettingsFileMissing: ReportErrorFormatted(SettingsMissingMessage, settingsFilePath); break;
+    case SettingsFileMissing:
+        platform::RecordLookupFailure(settingsFilePath, false);   // a name too long is not "missing"
+        ReportErrorFormatted(SettingsMissingMessage, settingsFilePath);
+        break;
     case SettingsFileUnreadable:
     case SettingsFileNoRoot: ReportErrorFormatted(SettingsSyntaxMessage, settingsFilePath); break;
     case SettingsFileWrongVersion: ReportErrorFormatted(SettingsVersionMessage, settingsFilePath); break;
@@ -125,7 +129,9 @@ void CommandLineGenerator::ReportSettingsLoadError(int loadResult)
 
 void CommandLineGenerator::ReportSuccess()
 {
-    // Read now, so the entry names the folder and file that validation settled on.
+    // Read now, so the entry names the folder and file that validation settled on. A failure that
+    // was recovered from is no cause of anything.
+    platform::ClearFailure();
     log.Write(FormatMessageId(SuccessMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}));
 }
 

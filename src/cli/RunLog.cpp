@@ -2,14 +2,30 @@
 #include "cli/RunLog.h"
 
 #include "app/Texts.h"
+#include "platform/FailureCause.h"
 #include "platform/Platform.h"
 
 namespace {
 
 constexpr int LogFolderTextId = 517;
 constexpr int LogFileTextId = 523;
+constexpr int CauseLineTextId = 644;
+
+bool IsLoneSurrogate(const std::u16string& text, std::size_t i)
+{
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) return i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
+    return false;
+}
 
 } // namespace
+
+std::u16string RunLog::CauseLine(const platform::FailureCause& cause)
+{
+    return FormatMessageId(CauseLineTextId,
+                           {cause.path, cause.reasonText ? LoadText(cause.reasonText) : cause.systemReason});
+}
 
 std::u16string RunLog::FolderFor(const std::u16string& programFolder)
 {
@@ -24,7 +40,10 @@ std::u16string RunLog::PathFor(const std::u16string& programFolder)
 std::string RunLog::EntryBytes(const std::u16string& text)
 {
     // Little-endian by hand, whatever the host's byte order; no byte-order mark anywhere.
-    const std::u16string entry = text + u"\r\n";
+    // A byte of a path that was not UTF-8 stands as a lone surrogate; the file keeps to valid UTF-16.
+    std::u16string entry = text + u"\r\n";
+    for (std::size_t i = 0; i < entry.size(); ++i)
+        if (IsLoneSurrogate(entry, i)) entry[i] = u'\uFFFD';
     std::string bytes;
     bytes.reserve(entry.size() * 2);
     for (const char16_t unit : entry) {
@@ -48,6 +67,8 @@ bool RunLog::Open(const std::u16string& programFolder)
 void RunLog::Write(const std::u16string& text)
 {
     platform::EchoRunLogEntry(text);
+    // The file and the system's reason behind what the entry reports, for the watching user only.
+    if (const auto cause = platform::TakeFailure()) platform::EchoRunLogEntry(CauseLine(*cause));
     if (handle != 0) platform::WriteRunLogFile(handle, EntryBytes(text));
 }
 

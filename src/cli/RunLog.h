@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/FailureCause.h"
 #include "platform/RunLogFile.h"
 
 class RunLog {
@@ -25,6 +26,8 @@ public:
     static std::u16string PathFor(const std::u16string& programFolder);
     // The bytes of one entry as they stand in the file.
     static std::string EntryBytes(const std::u16string& text);
+    // "  cause: <file>: <reason>", the line that follows an entry on the console.
+    static std::u16string CauseLine(const platform::FailureCause& cause);
 
 private:
     platform::RunLogHandle handle = 0;

@@ -3,6 +3,7 @@
 
 #include "app/Texts.h"
 #include "platform/BusyPointer.h"
+#include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
@@ -45,6 +46,8 @@ InstallerBuilder::~InstallerBuilder()
 
 bool InstallerBuilder::Prepare(const GenSettings& record)
 {
+    // Each step starts with no cause on record, so a failure is never blamed on an earlier one.
+    platform::ClearFailure();
     const std::u16string executable = platform::ExecutablePath();
     if (executable.empty()) return false;
     appFolder = platform::RemoveFileSpec(executable);
@@ -81,6 +84,7 @@ int InstallerBuilder::Build(BuildWarnings& warnings)
 
 int InstallerBuilder::CopyTemplate()
 {
+    platform::ClearFailure();
     templatePath = appFolder + platform::PathSeparator + LoadText(TemplateNameText);
     if (!platform::PathExists(templatePath)) return TemplateNotFound;
     return platform::CopyFileReplacing(templatePath, tempCopyPath) ? BuildOk : TempWriteFailed;
@@ -122,6 +126,7 @@ int InstallerBuilder::EmbedResources(BuildWarnings& warnings)
 
 int InstallerBuilder::CopyToTarget()
 {
+    platform::ClearFailure();
     if (!platform::PathExists(tempCopyPath)) return TempCopyNotFound;
     targetFolder = settings.Get(TargetPath);
     const std::u16string installerPath = targetFolder + platform::PathSeparator + settings.Get(TargetFile);
@@ -155,23 +160,27 @@ bool InstallerBuilder::DeleteTempCopy()
 
 int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language)
 {
+    platform::ClearFailure();
     return StampStringEntry(stamper, text, ResourceId(DisplayNameIdText), language, 1) == StampOk ? 0
                                                                                                    : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language)
 {
+    platform::ClearFailure();
     return StampStringEntry(stamper, text, ResourceId(PackageNameIdText), language, 1) == StampOk ? 0
                                                                                                    : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedVersion(const std::u16string& versionText)
 {
+    platform::ClearFailure();
     return StampVersion(stamper, versionText) == StampOk ? 0 : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
 {
+    platform::ClearFailure();
     const int result = StampIcons(stamper, iconPath, ResourceId(IconGroupIdText));
     if (result == StampOk) return 0;
     return result == StampIconImagesMissing ? EmbedIconSizesMissing : EmbedStepFailed;
@@ -179,6 +188,7 @@ int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
 
 int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
 {
+    platform::ClearFailure();
     return StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath, ResourceId(PackageIdText),
                              1) == StampOk
                ? 0

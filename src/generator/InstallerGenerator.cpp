@@ -2,6 +2,7 @@
 #include "generator/InstallerGenerator.h"
 
 #include "app/Texts.h"
+#include "generator/PackageLimit.h"
 #include "generator/SettingsValidator.h"
 #include "platform/OsVersion.h"
 #include "settings/GenSettingsFile.h"
@@ -13,6 +14,14 @@ constexpr int AlreadyRunningMessage = 617;
 constexpr int UnsupportedWindowsMessage = 618;
 constexpr int FileNameLimitText = 524;
 constexpr int RefusedCharactersText = 525;
+constexpr int DisplayNameLimitText = 540;
+constexpr int PackageSizeText = 643;
+
+std::u16string Decimal(std::uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
 
 constexpr char16_t InstanceMarkerName[] = u"Global\\PIGeneratorMutex";
 
@@ -76,6 +85,18 @@ void InstallerGenerator::ReportValidationCode(int code, const std::u16string& ar
     case PackageNotFound: message = 605; fallback = settings.Get(SourceFile); break;
     case TargetFolderNotFound: message = 609; fallback = settings.Get(TargetPath); break;
     case IconNotFound: message = 607; fallback = settings.Get(IconPath); break;
+    case InstallerIsTemplate:
+        message = 640;
+        fallback = platform::JoinPath(settings.Get(TargetPath), settings.Get(TargetFile));
+        break;
+    case DisplayNameTooLong: message = 641; fallback = LoadText(DisplayNameLimitText); break;
+    case PackageTooLarge: {
+        message = 642;
+        std::uint64_t size = 0;
+        SettingsValidator::PackageSize(settings.Get(SourceFile), size);
+        fallback = FormatMessageId(PackageSizeText, {settings.Get(SourceFile), Decimal(size), Decimal(LargestPackageSize)});
+        break;
+    }
     default: return;
     }
     if (!takesArgument) {

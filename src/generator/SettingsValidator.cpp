@@ -2,6 +2,9 @@
 #include "generator/SettingsValidator.h"
 
 #include "app/Texts.h"
+#include "generator/PackageLimit.h"
+#include "platform/FailureCause.h"
+#include "platform/FileMove.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -10,6 +13,15 @@ constexpr int InstallerExtensionText = 519;
 constexpr int DefaultVersionText = 520;
 constexpr int FileNameLimitText = 524;
 constexpr int RefusedCharactersText = 525;
+constexpr int TemplateNameText = 518;
+constexpr int DisplayNameLimitText = 540;
+
+// The path FileExists looks at: a bare name is taken in the current folder.
+std::u16string ExistencePath(const std::u16string& path)
+{
+    if (!platform::RemoveFileSpec(path).empty()) return path;
+    return std::u16string(u".") + platform::PathSeparator + path;
+}
 
 char16_t FoldAsciiCase(char16_t c)
 {
@@ -27,10 +39,14 @@ int SettingsValidator::Check(ValidationWarnings& warnings)
 {
     if (const int code = CheckPackage()) return code;
     ApplyDefaults();
+    // Before any downgrade, so that with `force` this error comes without warnings.
+    if (const int code = CheckDisplayNames()) return code;
     if (const int code = CheckExtensions(warnings)) return code;
     if (const int code = CheckFileName(warnings)) return code;
     if (const int code = CheckVersionFormat(warnings)) return code;
-    return CheckPaths(warnings);
+    if (const int code = CheckPaths(warnings)) return code;
+    // Last: only now are the folder and the name of the installer final.
+    return CheckNotTemplate();
 }
 
 int SettingsValidator::CheckPackage()
@@ -38,8 +54,41 @@ int SettingsValidator::CheckPackage()
     if (settings.sourceFile.empty()) return PackageMissing;
     StripQuotes(settings.sourceFile);
     if (!HasExtension(settings.sourceFile, settings.packageExtension)) return PackageExtensionWrong;
-    if (!FileExists(settings.sourceFile)) return PackageNotFound;
+    if (!FileExists(settings.sourceFile)) {
+        platform::RecordLookupFailure(ExistencePath(settings.sourceFile), false);
+        return PackageNotFound;
+    }
+    // Refused before any work: such an installer would be made and then not start.
+    std::uint64_t size = 0;
+    if (PackageSize(settings.sourceFile, size) && size > LargestPackageSize) return PackageTooLarge;
     return ValidationOk;
+}
+
+int SettingsValidator::CheckDisplayNames() const
+{
+    // Every language's name goes into a string-table block of a fixed size, beside the package's name.
+    const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(DisplayNameLimitText));
+    if (settings.displayName.size() > limit) return DisplayNameTooLong;
+    for (const std::uint16_t language : SupportedLanguages)
+        if (settings.Get(DisplayName, language).size() > limit) return DisplayNameTooLong;
+    return ValidationOk;
+}
+
+int SettingsValidator::CheckNotTemplate() const
+{
+    // Compared as files, so that no spelling, link or "./" gets the template overwritten.
+    const std::u16string installer = platform::JoinPath(settings.targetPath, settings.targetFile);
+    return platform::IsSameFile(installer, TemplatePath()) ? InstallerIsTemplate : ValidationOk;
+}
+
+std::u16string SettingsValidator::TemplatePath() const
+{
+    return platform::JoinPath(settings.generatorFolder, LoadText(TemplateNameText));
+}
+
+bool SettingsValidator::PackageSize(const std::u16string& path, std::uint64_t& size)
+{
+    return platform::FileSize(ExistencePath(path), size);
 }
 
 void SettingsValidator::ApplyDefaults()
@@ -101,12 +150,18 @@ int SettingsValidator::CheckPaths(ValidationWarnings& warnings)
 {
     StripQuotes(settings.targetPath);
     if (!platform::IsDirectory(settings.targetPath)) {
-        if (!settings.force) return TargetFolderNotFound;
+        if (!settings.force) {
+            platform::RecordLookupFailure(settings.targetPath, true);
+            return TargetFolderNotFound;
+        }
         warnings.emplace(TargetFolderNotFound, settings.targetPath);
         DefaultTargetFolder();  // the replacement is not tested again
     }
     if (!settings.iconPath.empty() && !FileExists(settings.iconPath)) {
-        if (!settings.force) return IconNotFound;
+        if (!settings.force) {
+            platform::RecordLookupFailure(ExistencePath(settings.iconPath), false);
+            return IconNotFound;
+        }
         warnings.emplace(IconNotFound, settings.iconPath);
         settings.iconPath.clear();
     }
@@ -133,8 +188,7 @@ bool SettingsValidator::HasExtension(const std::u16string& field, const std::u16
 
 bool SettingsValidator::FileExists(const std::u16string& path)
 {
-    if (!platform::RemoveFileSpec(path).empty()) return platform::PathExists(path);
-    return platform::PathExists(std::u16string(u".") + platform::PathSeparator + path);
+    return platform::PathExists(ExistencePath(path));
 }
 
 bool SettingsValidator::IsVersionNumber(const std::u16string& text)

@@ -1,6 +1,7 @@
 // Checks a settings record before a build, fills in defaults and corrects it in place.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -17,6 +18,10 @@ enum ValidationCode : int {
     PackageNotFound = 10,
     TargetFolderNotFound = 11,
     IconNotFound = 12,
+    // Refused whether or not `force` is set: no default repairs them.
+    InstallerIsTemplate = 13,
+    DisplayNameTooLong = 14,
+    PackageTooLarge = 15,
 };
 
 // Problems that `force` turned into warnings: code -> the rejected value (or empty), ordered by code.
@@ -41,6 +46,10 @@ public:
     static bool IsVersionNumber(const std::u16string& text);
     // Exactly four dot-separated version numbers.
     static bool IsValidVersion(const std::u16string& text);
+    // The size of the package file; false when it cannot be looked at.
+    static bool PackageSize(const std::u16string& path, std::uint64_t& size);
+    // The template the program copies, beside it.
+    std::u16string TemplatePath() const;
 
     // targetFile gets "." and the installer extension at its end.
     void AppendExtension();
@@ -54,10 +63,12 @@ public:
 private:
     int CheckPackage();
     void ApplyDefaults();
+    int CheckDisplayNames() const;
     int CheckExtensions(ValidationWarnings& warnings);
     int CheckFileName(ValidationWarnings& warnings);
     int CheckVersionFormat(ValidationWarnings& warnings);
     int CheckPaths(ValidationWarnings& warnings);
+    int CheckNotTemplate() const;
 
     GenSettings& settings;
 };

@@ -16,6 +16,8 @@ enum class Durability { Synced, Scratch };
 class OutputFile;
 
 // A file opened for reading, shared with other readers and writers (as the resource reader opens a target).
+// Only a regular file opens; anything else (a folder, a FIFO, a device) fails at once without
+// blocking. A failed open or read records its cause (FailureCause.h).
 class InputFile {
 public:
     InputFile() = default;
@@ -36,9 +38,11 @@ private:
     static constexpr std::intptr_t InvalidHandle = -1;
     std::intptr_t handle = InvalidHandle;
     std::uint64_t size = 0;
+    std::u16string path;   // for the cause of a failed read
 };
 
 // A new file written front to back, with one way back to patch bytes already written.
+// A failed create or write records its cause.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -63,6 +67,7 @@ private:
     std::intptr_t handle = InvalidHandle;
     bool failed = false;
     Durability durability = Durability::Synced;
+    std::u16string path;
 };
 
 // Waits until the bytes of an existing file are on the disk; false when it cannot be opened or flushed.

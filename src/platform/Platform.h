@@ -35,6 +35,8 @@ std::u16string StateFolder();
 bool PathExists(const std::u16string& path);
 // A folder exists at the path.
 bool IsDirectory(const std::u16string& path);
+// The size of what is at the path (following links); false when nothing can be looked at there.
+bool FileSize(const std::u16string& path, std::uint64_t& size);
 // Creates one folder; false when it cannot be created (also when something exists there).
 bool CreateFolder(const std::u16string& path);
 

@@ -1,7 +1,13 @@
 // UTF-8 <-> UTF-16 conversion, written out so that no locale is involved.
 #include "platform/Utf.h"
 
-std::string ToUtf8(const std::u16string& text)
+namespace {
+
+constexpr char16_t EscapedByteBase = 0xDC00;
+
+bool IsEscapedByte(char32_t c) { return c >= EscapedByteBase + 0x80 && c <= EscapedByteBase + 0xFF; }
+
+std::string Encode(const std::u16string& text, bool bytesEscaped)
 {
     std::string out;
     out.reserve(text.size());
@@ -10,6 +16,9 @@ std::string ToUtf8(const std::u16string& text)
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (bytesEscaped && IsEscapedByte(c)) {
+            out += static_cast<char>(c - EscapedByteBase);
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;  // unpaired surrogate
         }
@@ -32,7 +41,7 @@ std::string ToUtf8(const std::u16string& text)
     return out;
 }
 
-std::u16string FromUtf8(const std::string& text)
+std::u16string Decode(const std::string& text, bool escapeBytes)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -41,6 +50,7 @@ std::u16string FromUtf8(const std::string& text)
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         char32_t c = 0xFFFD;
         std::size_t length = 1;
+        bool valid = true;
         if (lead < 0x80) {
             c = lead;
         } else if (lead >= 0xC2 && lead <= 0xF4) {
@@ -58,7 +68,15 @@ std::u16string FromUtf8(const std::string& text)
                 length = need;
             } else {
                 length = k;  // skip the broken sequence as one replacement character
+                valid = false;
             }
+        } else {
+            valid = false;
+        }
+        if (escapeBytes && !valid) {
+            out += static_cast<char16_t>(EscapedByteBase + lead);  // only this byte; the next starts afresh
+            ++i;
+            continue;
         }
         if (c >= 0x10000) {
             c -= 0x10000;
@@ -71,3 +89,10 @@ std::u16string FromUtf8(const std::string& text)
     }
     return out;
 }
+
+} // namespace
+
+std::string ToUtf8(const std::u16string& text) { return Encode(text, false); }
+std::u16string FromUtf8(const std::string& text) { return Decode(text, false); }
+std::string PathToNative(const std::u16string& path) { return Encode(path, true); }
+std::u16string PathFromNative(const std::string& bytes) { return Decode(bytes, true); }

@@ -1,8 +1,13 @@
 // The icon stamp: the images of the target's icon group replaced from an .ico file.
+#include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "resources/ByteSource.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceStamperSteps.h"
+
+namespace {
+constexpr int NotAnIconFileText = 647;
+} // namespace
 
 int ResourceStamper::ReadIconGroup(std::uint32_t groupId, std::vector<IconGroupEntry>& group) const
 {
@@ -24,7 +29,11 @@ int ResourceStamper::StampIcons(const std::u16string& iconPath, std::uint32_t gr
     if (!file.Open(iconPath)) return StampSourceNotOpened;
     const FileSource source(file);
     std::vector<IconFileEntry> images;
-    if (const int rc = ReadIconFile(source, images); rc != StampOk) return rc;
+    if (const int rc = ReadIconFile(source, images); rc != StampOk) {
+        // A failed read has recorded its own cause; anything else is the file's content.
+        if (rc != StampSourceNotRead) platform::RecordFailureText(iconPath, NotAnIconFileText);
+        return rc;
+    }
     // Every image must be there before the first one is written.
     if (!HasAllIconImages(group, images)) return StampIconImagesMissing;
     for (const IconGroupEntry& entry : group) {

@@ -29,6 +29,7 @@ USAGE = ("Usage:\n\nPackwright.exe -File <full path to QPK file> -TargetDir <pat
          "Packwright.exe -Settings <full path to a settings XML file> -Force")
 TEMPLATE = "PackageInstaller.exe"
 LOG = ("temp", "VexaInstallGen.log")
+CAUSE = "  cause: "
 
 
 class Failure(Exception):
@@ -48,6 +49,13 @@ def equal(actual, expected, what):
 def log_bytes(*entries):
     """The run log as the program must write it: UTF-16LE, no mark, CR LF after each entry."""
     return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
+
+
+def shown(entry):
+    """An entry as standard error shows it: line ends and other controls escaped, tab as it is."""
+    return "".join(c if c == "\t" or " " <= c < "\x7f" or c > "\x9f" else
+                   "\\n" if c == "\n" else "\\r" if c == "\r" else
+                   f"\\x{ord(c):02x}" if c < "\x80" else f"\\u{ord(c):04x}" for c in entry)
 
 
 def warning(text):
@@ -162,7 +170,10 @@ def expect_run(ws, result, code, *entries):
         raise Failure(f"run log:\n  expected {list(entries)!r}\n  actual   {log.decode('utf-16-le', 'replace')!r}"
                       f"\n  bytes    {log[:80]!r}")
     if not ws.host.windows:
-        equal(result.stderr.decode("utf-8"), "".join(entry + "\n" for entry in entries), "standard error")
+        # A failure's cause follows its entry on a line of its own; inputs_e2e.py checks those lines.
+        lines = [line for line in result.stderr.decode("utf-8", "surrogateescape").split("\n")
+                 if not line.startswith(CAUSE)]
+        equal("\n".join(lines), "".join(shown(entry) + "\n" for entry in entries), "standard error")
 
 
 def success(folder, name):

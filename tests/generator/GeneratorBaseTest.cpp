@@ -85,7 +85,12 @@ TEST(GeneratorBase, ValidationCodeMessages)
         {2, u"x", false, {}},
         {3, u"", true, {}},
         {4, u"", false, {}},
-        {13, u"x", false, {}},
+        {InstallerIsTemplate, u"", false, {Error(640, platform::JoinPath(u"T", u"E.exe"))}},
+        {DisplayNameTooLong, u"", false, {Error(641, u"3889")}},
+        // The size is looked up when the message is made; S.qpk is not there.
+        {PackageTooLarge, u"", false,
+         {Error(642, u"\"S.qpk\" has 0 bytes, the largest size allowed is 2147481448 bytes")}},
+        {16, u"x", false, {}},
         {-1, u"x", true, {}},
     };
     for (const auto& c : cases) {
@@ -93,6 +98,7 @@ TEST(GeneratorBase, ValidationCodeMessages)
         CollectingMode mode;
         mode.settings.Set(SourceFile, u"S.qpk");
         mode.settings.Set(TargetPath, u"T");
+        mode.settings.Set(TargetFile, u"E.exe");
         mode.settings.Set(IconPath, u"I.ico");
         mode.ReportValidationCode(c.code, c.argument, c.asWarning);
         EXPECT_EQ(mode.reports, c.expected) << Describe(mode.reports);

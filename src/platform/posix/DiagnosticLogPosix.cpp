@@ -4,6 +4,7 @@
 #include "app/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "platform/posix/OwnedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,12 +27,15 @@ std::u16string DiagnosticLogPath()
 bool WriteNarrowText(const std::u16string& path, const std::vector<std::u16string>& pieces)
 {
     if (path.empty()) return false;
-    // No symbolic link is followed for the last component: the file is only ever ours.
-    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = OpenOwnedFile(path);
     if (fd < 0) return false;
+    if (ftruncate(fd, 0) != 0) {
+        close(fd);
+        return false;
+    }
     bool ok = true;
     for (const std::u16string& piece : pieces) {
-        const std::string text = ToUtf8(piece);
+        const std::string text = PathToNative(piece);   // the pieces name a path, byte for byte
         std::size_t done = 0;
         while (ok && done < text.size()) {
             const ssize_t put = write(fd, text.data() + done, text.size() - done);
@@ -47,10 +51,10 @@ std::uint32_t OpenFailureCode(const std::u16string& path)
 {
     struct stat info;
     if (path.empty()) return ENOENT;
-    if (stat(ToUtf8(path).c_str(), &info) != 0) return static_cast<std::uint32_t>(errno);
+    if (stat(PathToNative(path).c_str(), &info) != 0) return static_cast<std::uint32_t>(errno);
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(PathToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return static_cast<std::uint32_t>(errno);
     close(fd);
     return EIO;

@@ -1,5 +1,6 @@
 // POSIX file access by offset.
 #include "platform/FileIo.h"
+#include "platform/FailureCause.h"
 #include "platform/Utf.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offs
     while (length > 0) {
         const ssize_t done = offset ? pwrite(fd, bytes, length, *offset) : write(fd, bytes, length);
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0) errno = ENOSPC;   // a regular file takes no bytes only when its disk is full
         if (done <= 0) return false;
         bytes += done;
         length -= static_cast<std::size_t>(done);
@@ -32,8 +34,14 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, off_t* offs
 // files (another file system, an old kernel, a special file); the bytes then go through memory.
 bool KernelCannotCopy(int error) { return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP; }
 
+// Where a copy broke off: reading the source (0 bytes left: it got shorter) or writing the copy.
+struct CopyBreak {
+    bool inSource = false;
+    int error = 0;
+};
+
 // Appends `length` bytes of `in` from `offset` at the current position of `out`.
-bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length)
+bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, CopyBreak& broke)
 {
     bool inKernel = true;
     std::vector<std::uint8_t> buffer;
@@ -48,13 +56,28 @@ bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length)
                 continue;
             }
             if (done < 0 && errno == EINTR) continue;
-            if (done == 0 || !KernelCannotCopy(errno)) return false;   // 0: the source ended early
+            if (done == 0) {   // the source ended early
+                broke = {true, 0};
+                return false;
+            }
+            // Which of the two files failed is not told; the copy names the written one.
+            if (!KernelCannotCopy(errno)) {
+                broke = {false, errno};
+                return false;
+            }
             inKernel = false;
         }
         buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
         const ssize_t got = pread(in, buffer.data(), buffer.size(), static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(got), nullptr)) return false;
+        if (got <= 0) {
+            broke = {true, got < 0 ? errno : 0};
+            return false;
+        }
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got), nullptr)) {
+            broke = {false, errno};
+            return false;
+        }
         offset += static_cast<std::uint64_t>(got);
         length -= static_cast<std::uint64_t>(got);
     }
@@ -63,19 +86,33 @@ bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length)
 
 } // namespace
 
-bool InputFile::Open(const std::u16string& path)
+bool InputFile::Open(const std::u16string& name)
 {
     Close();
-    if (path.empty()) return false;
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (name.empty()) {
+        RecordFailure(name, ENOENT);
+        return false;
+    }
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer, a device may wait too.
+    const int fd = open(PathToNative(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        RecordFailure(name, errno);
+        return false;
+    }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        if (!known) RecordFailure(name, errno);
+        else if (S_ISDIR(info.st_mode)) RecordFailure(name, EISDIR);
+        else RecordFailureText(name, ReasonNotRegularFile);
         close(fd);
         return false;
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     handle = fd;
     size = static_cast<std::uint64_t>(info.st_size);
+    path = name;
     return true;
 }
 
@@ -84,6 +121,7 @@ void InputFile::Close()
     if (handle != InvalidHandle) close(Fd(handle));
     handle = InvalidHandle;
     size = 0;
+    path.clear();
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const
@@ -93,6 +131,8 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     while (length > 0) {
         const ssize_t done = pread(Fd(handle), out, length, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
+        if (done < 0) RecordFailure(path, errno);
+        if (done == 0) RecordFailureText(path, ReasonFileShrank);
         if (done <= 0) return false;
         out += done;
         offset += static_cast<std::uint64_t>(done);
@@ -101,14 +141,18 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     return true;
 }
 
-bool OutputFile::Create(const std::u16string& path, Durability how)
+bool OutputFile::Create(const std::u16string& name, Durability how)
 {
     Close();
     failed = false;
     durability = how;
-    if (path.empty()) return false;
-    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    path = name;
+    if (name.empty()) return false;
+    const int fd = open(PathToNative(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        RecordFailure(name, errno);
+        return false;
+    }
     handle = fd;
     return true;
 }
@@ -116,16 +160,25 @@ bool OutputFile::Create(const std::u16string& path, Durability how)
 bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
-    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, nullptr)) failed = true;
+    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, nullptr)) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
     return !failed;
 }
 
 bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::uint64_t length)
 {
     if (handle == InvalidHandle || failed) return false;
-    if (source.handle == InputFile::InvalidHandle || offset > source.size || length > source.size - offset ||
-        !CopyRange(Fd(source.handle), offset, Fd(handle), length))
+    CopyBreak broke;
+    if (source.handle == InputFile::InvalidHandle || offset > source.size || length > source.size - offset) {
         failed = true;
+    } else if (!CopyRange(Fd(source.handle), offset, Fd(handle), length, broke)) {
+        if (broke.inSource && broke.error == 0) RecordFailureText(source.path, ReasonFileShrank);
+        else if (broke.inSource) RecordFailure(source.path, broke.error);
+        else RecordFailure(path, broke.error);
+        failed = true;
+    }
     return !failed;
 }
 
@@ -133,15 +186,25 @@ bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t le
 {
     if (handle == InvalidHandle || failed) return false;
     off_t at = static_cast<off_t>(offset);
-    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, &at)) failed = true;
+    if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, &at)) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
     return !failed;
 }
 
 bool OutputFile::Close()
 {
     if (handle == InvalidHandle) return !failed;
-    if (durability == Durability::Synced && fsync(Fd(handle)) != 0) failed = true;
-    if (close(Fd(handle)) != 0) failed = true;
+    // A full or failing disk may only show here, when the written bytes reach it.
+    if (durability == Durability::Synced && fsync(Fd(handle)) != 0) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
+    if (close(Fd(handle)) != 0) {
+        RecordFailure(path, errno);
+        failed = true;
+    }
     handle = InvalidHandle;
     return !failed;
 }
@@ -149,7 +212,7 @@ bool OutputFile::Close()
 bool SyncFile(const std::u16string& path)
 {
     // Linux flushes through a descriptor opened for reading too, so a read-only file can be synced.
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(PathToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     return close(fd) == 0 && synced;
@@ -158,8 +221,8 @@ bool SyncFile(const std::u16string& path)
 bool CopyPermissions(const std::u16string& from, const std::u16string& to)
 {
     struct stat info;
-    if (stat(ToUtf8(from).c_str(), &info) != 0) return false;
-    return chmod(ToUtf8(to).c_str(), info.st_mode & 07777) == 0;
+    if (stat(PathToNative(from).c_str(), &info) != 0) return false;
+    return chmod(PathToNative(to).c_str(), info.st_mode & 07777) == 0;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // POSIX stand-ins for the host services.
 #include "platform/Platform.h"
+#include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "platform/Utf.h"
 
@@ -25,7 +26,7 @@ std::vector<std::u16string>& StoredArguments()
     return arguments;
 }
 
-std::string Native(const std::u16string& path) { return ToUtf8(path); }
+std::string Native(const std::u16string& path) { return PathToNative(path); }
 
 std::string& PrivateTempFolder()
 {
@@ -76,7 +77,7 @@ std::u16string ExecutablePath()
     char buffer[PATH_MAX + 1];
     const ssize_t length = readlink("/proc/self/exe", buffer, PATH_MAX);
     if (length <= 0) return {};
-    return FromUtf8(std::string(buffer, static_cast<std::size_t>(length)));
+    return PathFromNative(std::string(buffer, static_cast<std::size_t>(length)));
 }
 
 std::u16string RemoveFileSpec(const std::u16string& path)
@@ -100,7 +101,7 @@ std::u16string StateFolder()
         const std::u16string program = RemoveFileSpec(ExecutablePath());
         const bool installed = program.size() >= 15 && program.ends_with(u"/lib/packwright");
         if (!program.empty() && !installed && access(Native(program).c_str(), W_OK) == 0) return program;
-        return FromUtf8(UserStateFolder());
+        return PathFromNative(UserStateFolder());
     }();
     return folder;
 }
@@ -117,6 +118,14 @@ bool IsDirectory(const std::u16string& path)
     return !path.empty() && stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FileSize(const std::u16string& path, std::uint64_t& size)
+{
+    struct stat info;
+    if (path.empty() || stat(Native(path).c_str(), &info) != 0) return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
 bool CreateFolder(const std::u16string& path)
 {
     return !path.empty() && mkdir(Native(path).c_str(), 0777) == 0;
@@ -131,11 +140,14 @@ std::u16string TempFolder()
         pattern += "/packwright-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) return {};  // mkdtemp makes it 0700
+        if (!mkdtemp(buffer.data())) {  // mkdtemp makes it 0700
+            RecordFailure(PathFromNative(pattern), errno);
+            return {};
+        }
         folder = buffer.data();
         std::atexit(RemovePrivateTempFolder);
     }
-    return FromUtf8(folder + "/");
+    return PathFromNative(folder + "/");
 }
 
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
@@ -147,13 +159,16 @@ bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
 
 bool RenameReplacing(const std::u16string& from, const std::u16string& to)
 {
-    return rename(Native(from).c_str(), Native(to).c_str()) == 0;
+    if (rename(Native(from).c_str(), Native(to).c_str()) == 0) return true;
+    RecordFailure(to, errno);
+    return false;
 }
 
 bool RenameOverScratch(const std::u16string& from, const std::u16string& to)
 {
     const std::u16string aside = SiblingTempPath(to);
-    if (!RenameReplacing(to, aside)) return RenameReplacing(from, to);   // no file there to move aside
+    // Not RenameReplacing: no file there to move aside is no failure to record.
+    if (rename(Native(to).c_str(), Native(aside).c_str()) != 0) return RenameReplacing(from, to);
     if (!RenameReplacing(from, to)) {
         RenameReplacing(aside, to);
         return false;
@@ -221,7 +236,7 @@ void SetArguments(int argc, char** argv)
 {
     auto& arguments = StoredArguments();
     arguments.clear();
-    for (int i = 0; i < argc; ++i) arguments.push_back(argv[i] ? FromUtf8(argv[i]) : std::u16string());
+    for (int i = 0; i < argc; ++i) arguments.push_back(argv[i] ? PathFromNative(argv[i]) : std::u16string());
 }
 
 void EndProcess(int code)

@@ -1,11 +1,12 @@
 // POSIX run log file: no share modes here, so an exclusive lock stands in for them.
 #include "platform/RunLogFile.h"
+#include "platform/ControlEscape.h"
 #include "platform/Utf.h"
+#include "platform/posix/OwnedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -13,17 +14,12 @@ namespace platform {
 RunLogHandle CreateRunLogFile(const std::u16string& path)
 {
     // No O_TRUNC: a second run must not empty the log of a first run that still holds it.
-    // O_NONBLOCK keeps a planted FIFO from hanging the run; O_NOFOLLOW refuses a planted link.
-    const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = OpenOwnedFile(path);
     if (fd < 0) return 0;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        ftruncate(fd, 0) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
         close(fd);
         return 0;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd + 1;  // 0 stays "no file" even for descriptor 0
 }
 
@@ -44,7 +40,9 @@ void CloseRunLogFile(RunLogHandle handle)
 
 void EchoRunLogEntry(const std::u16string& text)
 {
-    const std::string line = ToUtf8(text) + "\n";
+    // Escaped, so that a path cannot forge a line of its own or steer the terminal; a byte of a path
+    // that is not UTF-8 comes back as it was.
+    const std::string line = PathToNative(EscapeControls(text)) + "\n";
     ssize_t written;
     do {
         written = write(STDERR_FILENO, line.data(), line.size());

@@ -1,5 +1,6 @@
 // Windows file access by offset.
 #include "platform/FileIo.h"
+#include "platform/FailureCause.h"
 #include "platform/Utf.h"
 
 #include <windows.h>
@@ -34,21 +35,35 @@ bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length)
 
 } // namespace
 
-bool InputFile::Open(const std::u16string& path)
+bool InputFile::Open(const std::u16string& name)
 {
     Close();
-    if (path.empty()) return false;
+    if (name.empty()) {
+        RecordFailure(name, ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     // Delete sharing lets an update rename its new file over a target that a reader still holds.
-    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        RecordFailure(name, static_cast<int>(GetLastError()));
+        return false;
+    }
+    // A pipe or a device is never read: it could block or never end.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        RecordFailureText(name, ReasonNotRegularFile);
+        CloseHandle(file);
+        return false;
+    }
     LARGE_INTEGER length;
-    if (!GetFileSizeEx(file, &length) || GetFileType(file) != FILE_TYPE_DISK) {
+    if (!GetFileSizeEx(file, &length)) {
+        RecordFailure(name, static_cast<int>(GetLastError()));
         CloseHandle(file);
         return false;
     }
     handle = reinterpret_cast<std::intptr_t>(file);
     size = static_cast<std::uint64_t>(length.QuadPart);
+    path = name;
     return true;
 }
 
@@ -57,6 +72,7 @@ void InputFile::Close()
     if (handle != InvalidHandle) CloseHandle(H(handle));
     handle = InvalidHandle;
     size = 0;
+    path.clear();
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const
@@ -69,7 +85,11 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD done = 0;
-        if (!ReadFile(H(handle), out, chunk, &done, &at) || done == 0) return false;
+        if (!ReadFile(H(handle), out, chunk, &done, &at) || done == 0) {
+            if (done == 0 && GetLastError() == ERROR_HANDLE_EOF) RecordFailureText(path, ReasonFileShrank);
+            else RecordFailure(path, static_cast<int>(GetLastError()));
+            return false;
+        }
         out += done;
         offset += done;
         length -= done;
@@ -77,15 +97,19 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     return true;
 }
 
-bool OutputFile::Create(const std::u16string& path, Durability how)
+bool OutputFile::Create(const std::u16string& name, Durability how)
 {
     Close();
     failed = false;
     durability = how;
-    if (path.empty()) return false;
-    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    path = name;
+    if (name.empty()) return false;
+    HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        RecordFailure(name, static_cast<int>(GetLastError()));
+        return false;
+    }
     handle = reinterpret_cast<std::intptr_t>(file);
     return true;
 }
@@ -93,7 +117,10 @@ bool OutputFile::Create(const std::u16string& path, Durability how)
 bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
-    if (!WriteAll(H(handle), static_cast<const std::uint8_t*>(bytes), length)) failed = true;
+    if (!WriteAll(H(handle), static_cast<const std::uint8_t*>(bytes), length)) {
+        RecordFailure(path, static_cast<int>(GetLastError()));
+        failed = true;
+    }
     return !failed;
 }
 

@@ -1,5 +1,7 @@
 // Windows host services: thin wrappers over the system functions.
 #include "platform/Platform.h"
+#include "platform/FailureCause.h"
+#include "platform/FileIo.h"
 #include "platform/Utf.h"
 
 #include <windows.h>
@@ -45,6 +47,14 @@ bool IsDirectory(const std::u16string& path)
     return !path.empty() && PathIsDirectoryW(W(path).c_str()) != FALSE;
 }
 
+bool FileSize(const std::u16string& path, std::uint64_t& size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(W(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 bool CreateFolder(const std::u16string& path)
 {
     return !path.empty() && CreateDirectoryW(W(path).c_str(), nullptr) != FALSE;
@@ -63,7 +73,14 @@ std::u16string TempFolder()
 
 bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
 {
-    return CopyFileW(W(from).c_str(), W(to).c_str(), FALSE) != FALSE;
+    {
+        // Only a file on a disk is copied; the open records why anything else is not.
+        InputFile source;
+        if (!source.Open(from)) return false;
+    }
+    if (CopyFileW(W(from).c_str(), W(to).c_str(), FALSE) != FALSE) return true;
+    RecordFailure(to, static_cast<int>(GetLastError()));
+    return false;
 }
 
 bool RenameReplacing(const std::u16string& from, const std::u16string& to)

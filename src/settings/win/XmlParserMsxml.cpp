@@ -1,6 +1,8 @@
 // The XML document layer over the system's XML DOM, reached through COM.
 #include "settings/XmlParser.h"
 
+#include "platform/FileIo.h"
+
 #include <objbase.h>
 #include <msxml2.h>
 #include <oleauto.h>
@@ -179,6 +181,11 @@ bool XmlParser::Open()
 
 bool XmlParser::Load(const std::u16string& path)
 {
+    {
+        // MSXML opens the path itself and would read a pipe or a device too.
+        platform::InputFile probe;
+        if (!probe.Open(path)) return false;
+    }
     if (!Open()) return false;
     engine->rootElement.Reset();
     try {

@@ -1,0 +1,24 @@
+// POSIX texts of errno values, and what a fresh stat says about a path.
+#include "platform/FailureCause.h"
+#include "platform/Utf.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace platform {
+
+std::u16string SystemErrorText(int systemError)
+{
+    return FromUtf8(std::strerror(systemError));
+}
+
+void RecordLookupFailure(const std::u16string& path, bool folderWanted)
+{
+    struct stat info;
+    if (path.empty()) RecordFailure(path, ENOENT);
+    else if (stat(PathToNative(path).c_str(), &info) != 0) RecordFailure(path, errno);
+    else if (folderWanted && !S_ISDIR(info.st_mode)) RecordFailure(path, ENOTDIR);
+}
+
+} // namespace platform

@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""Inputs that are not what they seem: special files, the template as target, limits, odd paths.
+
+Uses the workspaces and checks of cli_e2e.py; takes the same options. On Linux each failure's
+entry on standard error must be followed by the line that names its file and the system's reason.
+
+    inputs_e2e.py --host linux|windows --bin DIR --program NAME --inspect PROGRAM --helper PROGRAM ... CASE...
+"""
+import hashlib
+import os
+import stat
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cli_e2e  # noqa: E402
+from cli_e2e import CAUSE, TEMPLATE, check, equal, expect_installer, all_languages, success  # noqa: E402
+
+CORRUPT = ("The file \"{}\" may be corrupt. You may need to reinstall Packwright and run it again.")
+PACKAGE_FAILED = "Failed to embed the qpk file into the .exe file. " + CORRUPT
+DISPLAY_FAILED = "Failed to embed the display name into the .exe file. " + CORRUPT
+ICON_FAILED = ("Failed to embed the icon into the .exe file. The installer file \"{}\" may be corrupt. You may need "
+               "to reinstall Packwright and run it again.")
+WRITE_FAILED = ("Failed to write to directory \"{}\". Please make sure the directory is not full, locked or write "
+                "protected and that you have sufficient permissions to write to it.")
+TEMPLATE_REFUSED = ("The .exe file \"{}\" is the template installer of Packwright itself and may not be replaced. "
+                    "Please choose another target directory or .exe file name.")
+LARGEST_PACKAGE = 2147481448
+DISPLAY_LIMIT = 3889
+
+
+def run(ws, *arguments, wrap=()):
+    """A run that must end by itself: a hang is a failure, not a stuck test."""
+    try:
+        return ws.run(*arguments, wrap=wrap)
+    except subprocess.TimeoutExpired:
+        raise cli_e2e.Failure(f"the run {arguments!r} did not end")
+
+
+def expect(ws, result, code, entries, causes=None):
+    """The run log and exit code; on Linux also every cause line, each right after its entry."""
+    cli_e2e.expect_run(ws, result, code, *entries)
+    if ws.host.windows:
+        return
+    lines = result.stderr.decode("utf-8", "surrogateescape").split("\n")
+    found = [(lines[i - 1], line[len(CAUSE):]) for i, line in enumerate(lines) if line.startswith(CAUSE)]
+    equal(found, list((causes or {}).items()), "entries with their cause lines on standard error")
+
+
+def template_state(ws):
+    path = os.path.join(ws.bin, TEMPLATE)
+    with open(path, "rb") as source:
+        return hashlib.sha256(source.read()).hexdigest(), stat.S_IMODE(os.stat(path).st_mode)
+
+
+def expect_normal_run(ws):
+    """A plain run after the failed one: nothing was left stuck, the lock included."""
+    package = ws.package("again/demo.qpk")
+    out = ws.folder("again-out")
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out))
+    expect(ws, result, 0, [success(ws.host.path(out), "demo.exe")])
+
+
+def fifo(ws, relative):
+    path = os.path.join(ws.root, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    os.mkfifo(path)
+    return path
+
+
+def case_fifo_inputs(ws):
+    """A FIFO as package, settings file, icon or template fails its step at once; the next run works.
+
+    wine shows no special file to a Windows program at all: there each is a file that does not exist."""
+    out = ws.folder("out")
+    template = os.path.join(ws.bin, TEMPLATE)
+    windows = ws.host.windows
+    package = fifo(ws, "p/fifo.qpk")
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out))
+    if windows:
+        expect(ws, result, 1, [f'QPK file "{ws.host.path(package)}" does not exist.'])
+    else:
+        corrupt = PACKAGE_FAILED.format(template)
+        expect(ws, result, 1, [corrupt], {corrupt: f"{package}: Not a regular file"})
+    equal(os.listdir(out), [], "target folder")
+    expect_normal_run(ws)
+
+    settings = fifo(ws, "s/settings.xml")
+    result = run(ws, "-Settings", ws.host.path(settings))
+    if windows:
+        expect(ws, result, 1, [f'Settings file "{ws.host.path(settings)}" does not exist.'])
+    else:
+        syntax = f'Failed to parse the settings xml file "{settings}" due to bad syntax.'
+        expect(ws, result, 1, [syntax], {syntax: f"{settings}: Not a regular file"})
+    expect_normal_run(ws)
+
+    real = ws.package()
+    icon = fifo(ws, "i/fifo.ico")
+    result = run(ws, "-File", ws.host.path(real), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
+    if windows:
+        expect(ws, result, 1, [f'Icon file "{ws.host.path(icon)}" does not exist.'])
+    else:
+        failed = ICON_FAILED.format(template)
+        expect(ws, result, 1, [failed], {failed: f"{icon}: Not a regular file"})
+    expect_normal_run(ws)
+
+    os.remove(template)
+    os.mkfifo(template)
+    result = run(ws, "-File", ws.host.path(real), "-TargetDir", ws.host.path(out))
+    if windows:
+        expect(ws, result, 1, [f'Could not find file "{ws.host.path(template)}".'])
+    else:
+        write = WRITE_FAILED.format(ws.temp_folder(result))
+        expect(ws, result, 1, [write], {write: f"{template}: Not a regular file"})
+    equal(os.listdir(out), [], "target folder")
+
+
+def case_special_packages(ws):
+    """A folder or a device as package: the usual entry, and the cause names what it is."""
+    out = ws.folder("out")
+    corrupt = PACKAGE_FAILED.format(ws.host.path(os.path.join(ws.bin, TEMPLATE)))
+    folder = ws.folder("p/folder.qpk")
+    result = run(ws, "-File", ws.host.path(folder), "-TargetDir", ws.host.path(out))
+    expect(ws, result, 1, [corrupt], {corrupt: f"{folder}: Is a directory"})
+    device = os.path.join(ws.root, "p", "zero.qpk")
+    os.symlink("/dev/zero", device)
+    result = run(ws, "-File", ws.host.path(device), "-TargetDir", ws.host.path(out))
+    if ws.host.windows:  # wine shows a Windows program no device
+        expect(ws, result, 1, [f'QPK file "{ws.host.path(device)}" does not exist.'])
+    else:
+        expect(ws, result, 1, [corrupt], {corrupt: f"{device}: Not a regular file"})
+    equal(os.listdir(out), [], "target folder")
+    expect_normal_run(ws)
+
+
+def case_template_as_installer(ws):
+    """However the template is named as the installer, it is refused before anything is written."""
+    package = ws.package()
+    before = template_state(ws)
+    links = ws.folder("links")
+    os.symlink(os.path.join(ws.bin, TEMPLATE), os.path.join(links, "linked.exe"))
+    cases = [
+        ("plain", [ws.bin, TEMPLATE]),
+        ("dotted", [os.path.join(ws.bin, ".", "..", "bin") + os.sep + ".", TEMPLATE]),
+        ("no extension", [ws.bin, "PackageInstaller"]),
+        ("through a link", [links, "linked.exe"]),
+    ]
+    for label, (folder, name) in cases:
+        for force in ([], ["-Force"]):
+            result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(folder), "-Installer", name,
+                         *force)
+            installer = name if name.endswith(".exe") else name + ".exe"
+            message = TEMPLATE_REFUSED.format(ws.host.path(folder) + ("\\" if ws.host.windows else "/") + installer)
+            expect(ws, result, 1, [message])
+            equal(template_state(ws), before, f"the template after the {label} run {force}")
+            check(not os.path.exists(os.path.join(ws.bin, "GenSettings.xml")), "settings written")
+    if ws.host.windows:  # one file, however its name is cased
+        result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(ws.bin),
+                     "-Installer", "packageINSTALLER.EXE")
+        expect(ws, result, 1, [TEMPLATE_REFUSED.format(ws.host.path(ws.bin) + "\\packageINSTALLER.EXE")])
+        equal(template_state(ws), before, "the template after a run with another case")
+    # The template folder itself stays a valid target for other names.
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(ws.bin))
+    expect(ws, result, 0, [success(ws.host.path(ws.bin), "demo.exe")])
+    equal(template_state(ws), before, "the template after a run beside it")
+
+
+def case_package_size_limit(ws):
+    """A package over the limit is refused at once, naming its size and the limit; one at the limit is not."""
+    out = ws.folder("out")
+    big = os.path.join(ws.root, "p", "big.qpk")
+    os.makedirs(os.path.dirname(big))
+    with open(big, "wb") as sparse:
+        sparse.truncate(LARGEST_PACKAGE + 1)
+    for force in ([], ["-Force"]):
+        result = run(ws, "-File", ws.host.path(big), "-TargetDir", ws.host.path(out), *force)
+        expect(ws, result, 1, [f'The QPK file is too large for an installer: "{ws.host.path(big)}" has '
+                               f'{LARGEST_PACKAGE + 1} bytes, the largest size allowed is {LARGEST_PACKAGE} bytes.'])
+        equal(os.listdir(out), [], "target folder")
+        check(not os.path.exists(os.path.join(ws.bin, "GenSettings.xml")), "settings written")
+    # At the limit the package passes; the wrong icon extension that follows stops the run unbuilt.
+    with open(big, "r+b") as sparse:
+        sparse.truncate(LARGEST_PACKAGE)
+    result = run(ws, "-File", ws.host.path(big), "-TargetDir", ws.host.path(out), "-Icon", "x.png")
+    expect(ws, result, 1, ["You must enter a valid icon file."])
+
+
+def case_display_name_limit(ws):
+    """The longest display name builds; one more unit, from a switch or a settings file, is refused."""
+    package = ws.package()
+    out = ws.folder("out")
+    longest = "D" * DISPLAY_LIMIT
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Display", longest)
+    expect(ws, result, 0, [success(ws.host.path(out), "demo.exe")])
+    expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages(longest), "1.0.0.0")
+
+    refused = f"The display name may not be longer than {DISPLAY_LIMIT} characters."
+    os.remove(os.path.join(out, "demo.exe"))
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Display", longest + "D",
+                 "-Force")
+    expect(ws, result, 1, [refused])
+    equal(os.listdir(out), [], "target folder")
+
+    settings = ws.file("s/GenSettings.xml",
+                       '<?xml version="1.0" encoding="UTF-8"?>\n<PackageInstallerGenerator version="1, 0, 0, 1">'
+                       f'<installer sourceFile="{ws.host.path(package)}" targetPath="{ws.host.path(out)}">'
+                       '<displayName>short</displayName><version>1.0.0.0</version><iconPath/>'
+                       f'<i18n><location lcid="1036"><displayName>{longest}E</displayName></location></i18n>'
+                       '</installer></PackageInstallerGenerator>\n')
+    result = run(ws, "-Settings", ws.host.path(settings))
+    expect(ws, result, 1, [refused])
+    equal(os.listdir(out), [], "target folder")
+
+
+def case_unusual_paths(ws):
+    """Linux: bytes that are not UTF-8 reach the file system and come back as they were; too long says so."""
+    if ws.host.windows:
+        return
+    out = ws.folder("out")
+    folder = os.path.join(ws.root.encode(), b"caf\xe9")
+    os.makedirs(folder)
+    with open(ws.host.options.package, "rb") as source, open(os.path.join(folder, b"d\xff.qpk"), "wb") as copy:
+        copy.write(source.read())
+    package = os.path.join(folder, b"d\xff.qpk").decode("utf-8", "surrogateescape")
+    result = run(ws, "-File", package, "-TargetDir", out)
+    equal(result.returncode, 0, f"exit code ({result.stderr!r})")
+    equal(result.stderr, f'Successfully generated "{out}/d\udcff.exe".\n'.encode("utf-8", "surrogateescape"),
+          "standard error")
+    equal(ws.log(), cli_e2e.log_bytes(f'Successfully generated "{out}/d\ufffd.exe".'), "run log")
+    equal(os.listdir(out.encode()), [b"d\xff.exe"], "target folder")
+
+    missing = os.path.join(folder, b"n\xfe.qpk").decode("utf-8", "surrogateescape")
+    result = run(ws, "-File", missing, "-TargetDir", out)
+    message = f'QPK file "{missing}" does not exist.'
+    equal(result.returncode, 1, "exit code")
+    equal(result.stderr.decode("utf-8", "surrogateescape"), f"{message}\n{CAUSE}{missing}: No such file or directory\n",
+          "standard error")
+    # The log is UTF-16: there a stray byte reads as the replacement character.
+    equal(ws.log(), cli_e2e.log_bytes(message.replace("\udcfe", "\ufffd").replace("\udce9", "\ufffd")), "run log")
+
+    long_name = os.path.join(ws.folder("p"), "n" * 300 + ".qpk")
+    result = run(ws, "-File", long_name, "-TargetDir", out)
+    message = f'QPK file "{long_name}" does not exist.'
+    expect(ws, result, 1, [message], {message: f"{long_name}: File name too long"})
+
+
+def case_bad_icon(ws):
+    """An .ico that is not one: the usual entry, and the cause blames the icon file."""
+    package = ws.package()
+    out = ws.folder("out")
+    icon = ws.file("i/broken.ico", b"\x00\x00\x02\x00\x01\x00" + b"\x00" * 10)
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
+    failed = ICON_FAILED.format(ws.host.path(os.path.join(ws.bin, TEMPLATE)))
+    expect(ws, result, 1, [failed], {failed: f"{icon}: Not a valid icon file"})
+    equal(os.listdir(out), [], "target folder")
+
+
+def case_template_is_a_folder(ws):
+    """A folder in the template's place: the temporary folder is blamed, the cause names the template."""
+    template = os.path.join(ws.bin, TEMPLATE)
+    os.remove(template)
+    os.makedirs(template)
+    package = ws.package()
+    out = ws.folder("out")
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out))
+    write = WRITE_FAILED.format(ws.temp_folder(result))
+    expect(ws, result, 1, [write], {write: f"{template}: Is a directory"})
+
+
+def case_full_temp_folder(ws):
+    """Linux: a temporary folder that fills up names the file that could not be written and why."""
+    if ws.host.windows:
+        return
+    package = ws.package()
+    out = ws.folder("out")
+    size = os.path.getsize(os.path.join(ws.bin, TEMPLATE))
+    # Room for the template's copy but not for the rewritten copy beside it.
+    script = f'mount -t tmpfs -o size={size + size // 2} tmpfs "$0" && exec "$@"'
+    result = run(ws, "-File", package, "-TargetDir", out, wrap=["unshare", "-m", "sh", "-c", script, ws.temp])
+    # Which cycle first lacks room is the writer's business; the package's always grows the copy.
+    lines = result.stderr.decode("utf-8", "surrogateescape").split("\n")
+    equal(len(lines), 3, f"lines on standard error: {lines!r}")
+    check(lines[0] in (DISPLAY_FAILED.format(os.path.join(ws.bin, TEMPLATE)),
+                       PACKAGE_FAILED.format(os.path.join(ws.bin, TEMPLATE))), f"entry {lines[0]!r}")
+    cli_e2e.expect_run(ws, result, 1, lines[0])
+    check(lines[1].startswith(CAUSE + ws.temp + "/packwright-") and lines[1].endswith(": No space left on device"),
+          f"cause line {lines[1]!r}")
+    equal(os.listdir(out), [], "target folder")
+
+
+def temp_folder(ws, result):
+    """The temporary folder as the run named it (on Linux a private one, random and removed since)."""
+    if ws.host.windows:
+        out = ws.host.run(ws.host.options.helper, ["tempdir"])
+        return out.stdout.decode("utf-8").strip()
+    text = result.stderr.decode("utf-8", "surrogateescape")
+    start = text.index(f'"{ws.temp}/packwright-') + 1
+    return text[start:text.index('"', start)]
+
+
+cli_e2e.Workspace.temp_folder = temp_folder
+
+CASES = {name[len("case_"):]: case for name, case in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    cli_e2e.CASES = CASES
+    sys.exit(cli_e2e.main())

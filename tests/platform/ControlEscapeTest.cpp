@@ -1,0 +1,38 @@
+// What the terminal mirror of a log entry shows for control characters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ControlEscape.h"
+#include "platform/Utf.h"
+
+namespace {
+
+struct EscapeCase {
+    const char* label;
+    std::u16string text;
+    std::u16string shown;
+};
+
+TEST(ControlEscape, ControlsBecomeVisibleAndEverythingElseStays)
+{
+    const EscapeCase cases[] = {
+        {"plain", u"Successfully generated \"/o/demo.exe\".", u"Successfully generated \"/o/demo.exe\"."},
+        {"forged line", u"/p/x\nWarning: y.qpk", u"/p/x\\nWarning: y.qpk"},
+        {"carriage return", u"a\rb\r\n", u"a\\rb\\r\\n"},
+        {"cursor escape", u"\x1b[2K\x1b[1A", u"\\x1b[2K\\x1b[1A"},
+        {"nul and bell", std::u16string(u"a\0b\a", 4), u"a\\x00b\\x07"},
+        {"delete", u"a\x7f", u"a\\x7f"},
+        {"C1 control sequence introducer", u"\u009b31m", u"\\u009b31m"},
+        {"next line", u"a\u0085b", u"a\\u0085b"},
+        {"tab stays", u"characters:\n\t\\/:*?", u"characters:\\n\t\\/:*?"},
+        {"beyond ASCII stays", u"\u00e9\u20ac\U0001F600", u"\u00e9\u20ac\U0001F600"},
+        {"empty", u"", u""},
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ToUtf8(platform::EscapeControls(c.text)), ToUtf8(c.shown));
+    }
+}
+
+} // namespace
