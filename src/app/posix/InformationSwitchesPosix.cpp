@@ -65,7 +65,7 @@ std::string Here(const std::u16string& folder, std::initializer_list<int> names)
 {
     std::u16string path = folder;
     for (const int name : names) path = platform::JoinPath(path, LoadText(name));
-    return ToUtf8(path);
+    return PathToNative(path);   // the folder's own bytes, also when they are no UTF-8
 }
 
 std::string HelpForThisCopy()
