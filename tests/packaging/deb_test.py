@@ -94,7 +94,23 @@ def expect_contents(root, version):
         check(png.read(8) == b"\x89PNG\r\n\x1a\n", "the desktop icon is no PNG")
 
 
-def expect_control(deb, version):
+def needed_packages(root):
+    """The packages that hold the shared libraries the unpacked binaries name, as dpkg knows them."""
+    packages = set()
+    folder = os.path.join(root, "usr", "lib", "packwright")
+    for name in ("packwright", "pwinspect", "packwright-qt.so"):
+        dynamic = run(["readelf", "-d", os.path.join(folder, name)]).stdout.decode()
+        for line in dynamic.splitlines():
+            if "(NEEDED)" not in line:
+                continue
+            soname = line.split("[", 1)[1].rstrip("]")
+            owner = run(["dpkg", "-S", "*/" + soname])
+            check(owner.returncode == 0, f"no package holds {soname}")
+            packages.add(owner.stdout.decode().split(":", 1)[0])
+    return packages
+
+
+def expect_control(deb, version, root):
     fields = {}
     for line in run(["dpkg-deb", "-f", deb]).stdout.decode().splitlines():
         if ":" in line and not line.startswith(" "):
@@ -102,9 +118,10 @@ def expect_control(deb, version):
             fields[key] = value.strip()
     check(fields.get("Package") == "packwright", f"package name {fields.get('Package')}")
     check(fields.get("Version") == version, f"package version {fields.get('Version')}")
-    depends = fields.get("Depends", "")
-    for library in ("libc6", "libpugixml", "libssl", "libqt6widgets6"):
-        check(library in depends, f"Depends lacks {library}: {depends}")
+    depends = {item.split()[0] for item in fields.get("Depends", "").split(",") if item.strip()}
+    needed = needed_packages(root)
+    check({"libc6", "libqt6widgets6"} <= needed, f"the binaries need only {needed}")
+    check(needed <= depends, f"Depends lacks {needed - depends}: {depends}")
     for member in run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines():
         check(" root/root " in member, f"not owned by root: {member}")
 
@@ -166,7 +183,6 @@ def main():
             check(a.read() == b.read(), "two packings of one build differ")
         check(os.path.basename(first) == f"packwright_{options.version}_"
               f"{run(['dpkg', '--print-architecture']).stdout.decode().strip()}.deb", f"file name {first}")
-        expect_control(first, options.version)
         listed = run(["dpkg-deb", "-c", first]).stdout.decode()
         stamp = time.strftime("%Y-%m-%d %H:%M", time.gmtime(epoch))
         check(all(stamp in line for line in listed.splitlines()), "the package's times are not SOURCE_DATE_EPOCH")
@@ -174,6 +190,7 @@ def main():
         root = os.path.join(work, "unpacked here")
         result = run(["dpkg-deb", "-x", first, root])
         check(result.returncode == 0, f"dpkg-deb -x: {result.stderr.decode()}")
+        expect_control(first, options.version, root)
         expect_contents(root, options.version)
 
         home = os.path.join(work, "home")
