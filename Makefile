@@ -8,8 +8,8 @@ PREFIX ?= /usr/local
 # What the Linux program needs to run (the dialog module comes with the program); no tests.
 PROGRAM_TARGETS = packwright pwinspect PackageInstaller man-pages desktop-icons
 
-.PHONY: all deps linux programs windows asan fuzz test test-linux test-windows test-asan test-fuzz demo bench \
-  install deb clean
+.PHONY: all deps linux programs windows asan fuzz test test-linux test-windows test-asan test-fuzz test-large demo \
+  bench install deb clean
 
 all: linux windows
 
@@ -55,6 +55,11 @@ test-fuzz: fuzz
 	@cd build/fuzz && ctest --output-on-failure -j$(JOBS) -L fuzz
 
 test: test-fuzz test-asan test-windows test-linux
+
+# An installer carrying the largest package allowed, extracted under wine: about 7 GiB of disk for
+# a minute or two, so not part of make test.
+test-large: linux
+	@sh scripts/large-package-check.sh
 
 demo: programs
 	@sh scripts/demo.sh
