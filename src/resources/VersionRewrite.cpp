@@ -16,14 +16,13 @@ constexpr std::size_t FixedInfoBytes = 52;
 constexpr std::size_t MaxVersionText = 259;
 
 
-// The text node as the stamper writes it; its length counts two bytes more than its content when
-// the key's length with terminator is odd, which readers accept.
+// The text node with its exact length: header, key, padding to 4, value with terminator. The
+// returned bytes are padded to a multiple of 4; the node's own length is in its first word.
 std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_view value)
 {
-    const std::size_t k = key.size() + 1;
+    const std::size_t valueOffset = VersionAlign4(VersionNodeHeaderBytes + 2 * (key.size() + 1));
     const std::size_t v = value.size() + 1;
-    const std::size_t length = 8 + 2 * (k + v);
-    const std::size_t valueOffset = VersionAlign4(VersionNodeHeaderBytes + 2 * k);
+    const std::size_t length = valueOffset + 2 * v;
     std::vector<std::uint8_t> node(VersionAlign4(length), 0);
     StoreU16(node.data(), static_cast<std::uint16_t>(length));
     StoreU16(node.data() + 2, static_cast<std::uint16_t>(v));
@@ -33,13 +32,15 @@ std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_
     return node;
 }
 
-// Adds delta to a parent's length, but never lets it end before `childEnd`: a parent that ended with
-// an unpadded last child would otherwise cut the two bytes a longer rounded child gains.
-bool AddToLength(std::vector<std::uint8_t>& bytes, std::size_t nodeOffset, long delta, std::size_t childEnd)
+// A parent that held nothing after the old node ends where the new node ends; any other parent
+// moves its end with the bytes that follow the node.
+bool FitLength(std::vector<std::uint8_t>& bytes, const VersionNodeHeader& parent, std::size_t oldRoundedEnd,
+               std::size_t newEnd, long delta)
 {
-    const long length = std::max(LoadU16(bytes.data() + nodeOffset) + delta, static_cast<long>(childEnd - nodeOffset));
+    const long length = parent.End() <= oldRoundedEnd ? static_cast<long>(newEnd - parent.offset)
+                                                      : static_cast<long>(parent.length) + delta;
     if (length < static_cast<long>(VersionNodeHeaderBytes) || length > 0xFFFF) return false;
-    StoreU16(bytes.data() + nodeOffset, static_cast<std::uint16_t>(length));
+    StoreU16(bytes.data() + parent.offset, static_cast<std::uint16_t>(length));
     return true;
 }
 
@@ -82,11 +83,14 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
     const std::optional<VersionNodeHeader> old = FindVersionChild(resource, *table, key);
     if (!old) return StampResourceMissing;
 
-    const std::vector<std::uint8_t> node = BuildTextNode(key, value);
+    std::vector<std::uint8_t> node = BuildTextNode(key, value);
     if (node.size() > 0xFFFF) return StampUpdateFailed;
-    const long delta = static_cast<long>(node.size()) - static_cast<long>(VersionAlign4(old->length));
-    // Bytes after the old node's padding; none when it ended the resource unpadded.
-    const std::size_t tail = std::min(old->offset + VersionAlign4(old->length), resource.size());
+    const std::size_t oldRoundedEnd = old->offset + VersionAlign4(old->length);
+    // Bytes after the old node's padding; when none follow, the new node ends the resource unpadded,
+    // so that the root's length stays the resource's size.
+    const std::size_t tail = std::min(oldRoundedEnd, resource.size());
+    if (tail == resource.size()) node.resize(LoadU16(node.data()));
+    const long delta = static_cast<long>(node.size()) - static_cast<long>(tail - old->offset);
     const std::size_t newSize = old->offset + node.size() + (resource.size() - tail);
     if (newSize > 0xFFFF) return StampUpdateFailed;
 
@@ -94,9 +98,9 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
     result.insert(result.end(), resource.begin(), resource.begin() + static_cast<std::ptrdiff_t>(old->offset));
     result.insert(result.end(), node.begin(), node.end());
     result.insert(result.end(), resource.begin() + static_cast<std::ptrdiff_t>(tail), resource.end());
-    const std::size_t nodeEnd = old->offset + LoadU16(node.data());
-    for (const std::size_t parent : {root->offset, stringInfo->offset, table->offset}) {
-        if (!AddToLength(result, parent, delta, nodeEnd)) {
+    const std::size_t newEnd = old->offset + LoadU16(node.data());
+    for (const VersionNodeHeader* parent : {&*table, &*stringInfo, &*root}) {
+        if (!FitLength(result, *parent, oldRoundedEnd, newEnd, delta)) {
             result.clear();
             return StampUpdateFailed;
         }

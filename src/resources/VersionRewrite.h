@@ -9,9 +9,10 @@
 // The table the stamper edits: language 1033, code page 1200, written "%04x%04x" (lower case).
 inline constexpr std::u16string_view StampedStringTableKey = u"040904b0";
 
-// `resource` with the value of String `key` in its 040904b0 table replaced by `value`; the node is
-// rebuilt with wLength = 8 + 2(k + v), and the root, the StringFileInfo block and the table grow or
-// shrink by the change of the node's rounded length, but always reach at least the new node's end.
+// `resource` with the value of String `key` in its 040904b0 table replaced by `value`. The node is
+// rebuilt with the length of the bytes it holds (header, key, padding, value with terminator). The
+// root, the StringFileInfo block and the table end with the new node when nothing of theirs followed
+// the old one, and otherwise grow or shrink by the change of the node's rounded length.
 // StampResourceMissing when the resource lacks a part of that path or its lengths do not hold
 // together; StampUpdateFailed when the result would not fit the 16-bit lengths.
 int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,

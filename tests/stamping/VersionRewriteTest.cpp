@@ -6,6 +6,7 @@
 #include "resources/VersionInfoBuilder.h"
 #include "resources/VersionQuery.h"
 #include "resources/VersionRewrite.h"
+#include "support/VersionLayout.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ TEST(VersionRewrite, NodeLayoutAndLengthChanges)
         {"equal rounded lengths leave every length", u"0.9.0.0", u"9.8.7.6", u"FileVersion", u"1.2.3.4", 0},
         {"four bytes shorter shrinks by 4", u"0.9.0.0", u"1.2.3.4.5", u"FileVersion", u"1.2.3.4", -4},
         {"longer value grows", u"0.9.0.0", u"1", u"FileVersion", u"1.2.3.4", 12},
-        // ProductVersion has k = 15: the new node carries two more bytes than its content.
-        {"odd key length adds the two trailing bytes", u"1.2.3.4", u"0.9.0.0", u"ProductVersion", u"1.2.3.4", 4},
-        {"five parts are written as they are", u"0.9.0.0", u"0.9.0.0", u"ProductVersion", u"1.2.3.4.5", 8},
+        // ProductVersion has k = 15 and is the table's last child: the blocks end with its 36 + 2v bytes.
+        {"a value of the same length leaves every length", u"1.2.3.4", u"0.9.0.0", u"ProductVersion", u"1.2.3.4", 0},
+        {"five parts are written as they are", u"0.9.0.0", u"0.9.0.0", u"ProductVersion", u"1.2.3.4.5", 4},
     };
     for (const RewriteCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -92,12 +93,12 @@ TEST(VersionRewrite, TheNewNodeHasTheStampersExactBytes)
     const std::vector<std::uint8_t> old = SerializeVersionNode(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
     std::vector<std::uint8_t> result;
     ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", u"1.2.3.4", result), StampOk);
-    // ProductVersion is the table's last child; k = 15, v = 8: wLength 8 + 2 * 23 = 54, value at 36.
-    std::vector<std::uint8_t> expected = {54, 0, 8, 0, 1, 0};
+    // ProductVersion is the table's last child; k = 15, v = 8: the value starts at 36, wLength 52.
+    std::vector<std::uint8_t> expected = {52, 0, 8, 0, 1, 0};
     for (const char16_t c : std::u16string(u"ProductVersion")) expected.insert(expected.end(), {std::uint8_t(c), 0});
     expected.insert(expected.end(), {0, 0});
     for (const char16_t c : std::u16string(u"1.2.3.4")) expected.insert(expected.end(), {std::uint8_t(c), 0});
-    expected.insert(expected.end(), {0, 0, 0, 0, 0, 0});   // terminator, the two extra bytes, padding to 56
+    expected.insert(expected.end(), {0, 0});   // the terminator ends the node, already a multiple of 4
     ASSERT_GE(result.size(), expected.size());
     // The table is the last thing in StringFileInfo, which precedes VarFileInfo (its 68 bytes).
     const std::size_t varFileInfo = result.size() - 68;
@@ -220,20 +221,25 @@ TEST(VersionRewrite, FixedNumbersGoOnlyWhereTheFixedBlockIs)
     EXPECT_FALSE(WriteFixedVersion(cut, 1, 2));
 }
 
-TEST(VersionRewrite, ALastChildThatEndedUnpaddedStaysInsideItsParents)
+TEST(VersionRewrite, ALastChildsParentsEndWithItsNewBytes)
 {
-    // Resource compilers end a block at its last child's last byte, so the parents' lengths must
-    // cover the new node even where the rounded lengths alone would leave it two bytes outside.
+    // Resource compilers end a block at its last child's last byte; after the rewrite the table and
+    // StringFileInfo end exactly where the new node's bytes end, whether or not it needs padding.
     struct LastCase {
         const char* label;
         std::vector<std::pair<std::u16string, std::u16string>> strings;   // the last one is rewritten
         std::u16string value;
+        std::size_t newLength;
     };
     const LastCase cases[] = {
-        {"ProductVersion of 54 bytes becomes 56, same rounded length",
-         {{u"FileVersion", u"0.9"}, {u"ProductVersion", u"1.0.0.10"}}, u"2.0.0.10"},
-        {"FileVersion of 50 bytes becomes 48, four bytes less when rounded",
-         {{u"ProductVersion", u"0.9"}, {u"FileVersion", u"0.9.0.10"}}, u"1.2.3.4"},
+        {"ProductVersion of 54 bytes stays 54", {{u"FileVersion", u"0.9"}, {u"ProductVersion", u"1.0.0.10"}},
+         u"2.0.0.10", 54},
+        {"ProductVersion of 54 bytes becomes 52", {{u"FileVersion", u"0.9"}, {u"ProductVersion", u"1.0.0.10"}},
+         u"1.2.3.4", 52},
+        {"ProductVersion of 52 bytes becomes 54", {{u"FileVersion", u"0.9"}, {u"ProductVersion", u"1.2.3.4"}},
+         u"1.0.0.10", 54},
+        {"FileVersion of 50 bytes becomes 48", {{u"ProductVersion", u"0.9"}, {u"FileVersion", u"0.9.0.10"}},
+         u"1.2.3.4", 48},
     };
     for (const LastCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -245,14 +251,33 @@ TEST(VersionRewrite, ALastChildThatEndedUnpaddedStaysInsideItsParents)
         ASSERT_EQ(ReplaceVersionString(old, key, c.value, result), StampOk);
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + key), c.value);
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + c.strings.front().first), c.strings.front().second);
-        // The new node and the two blocks around it end together; VarFileInfo follows at once.
+        // VarFileInfo (68 bytes) follows the new node's padding at once.
+        const std::size_t nodeOffset = result.size() - 68 - (c.newLength + 3) / 4 * 4;
+        EXPECT_EQ(LoadU16(result.data() + nodeOffset), c.newLength);
         const Lengths after = ReadLengths(result);
-        const std::size_t nodeEnd = result.size() - 68;
-        EXPECT_EQ(40 + 52 + after.stringInfo, nodeEnd);
-        EXPECT_EQ(40 + 52 + 36 + after.table, nodeEnd);
+        EXPECT_EQ(40 + 52 + after.stringInfo, nodeOffset + c.newLength);
+        EXPECT_EQ(40 + 52 + 36 + after.table, nodeOffset + c.newLength);
         EXPECT_EQ(after.root, result.size());
+        EXPECT_EQ(versionlayout::Faults(result), std::vector<std::string>{});
         const std::uint8_t* value = nullptr;
         std::uint32_t length = 0;
         EXPECT_TRUE(QueryVersionValue(result.data(), result.size(), u"\\VarFileInfo\\Translation", value, length));
+    }
+}
+
+TEST(VersionRewrite, ANodeThatEndsTheResourceLeavesNoPaddingBehind)
+{
+    // Without VarFileInfo the rewritten string is the resource's last byte; the root still covers
+    // exactly the resource.
+    for (const std::u16string value : {u"1.2.3.4", u"1.0.0.10", u"1"}) {
+        SCOPED_TRACE(std::string(value.begin(), value.end()));
+        VersionNode tree = VersionInfoTree(TemplateRecord(u"0.9.0.10", u"0.9"));
+        tree.children.pop_back();
+        const std::vector<std::uint8_t> old = SerializeVersionNode(tree);
+        std::vector<std::uint8_t> result;
+        ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", value, result), StampOk);
+        EXPECT_EQ(LoadU16(result.data()), result.size());
+        EXPECT_EQ(versionlayout::Faults(result), std::vector<std::string>{});
+        EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\ProductVersion"), value);
     }
 }

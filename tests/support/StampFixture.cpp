@@ -13,15 +13,17 @@
 
 namespace stampfixture {
 
-std::u16string TargetPath()
+std::u16string BuildPath(const std::string& relative)
 {
     std::u16string path;
-    for (const char* c = TEST_BINARY_DIR "/tests/stamping/StampTarget.exe"; *c; ++c)
-        path += (*c == '/' && platform::PathSeparator == u'\\') ? u'\\' : char16_t(*c);
+    for (const char c : std::string(TEST_BINARY_DIR "/") + relative)
+        path += (c == '/' && platform::PathSeparator == u'\\') ? u'\\' : char16_t(c);
     // Under wine a Unix folder is seen through the Z: drive.
     if (platform::PathSeparator == u'\\' && path[0] == u'\\') path = u"Z:" + path;
     return path;
 }
+
+std::u16string TargetPath() { return BuildPath("tests/stamping/StampTarget.exe"); }
 
 std::u16string CopyOfTarget(const std::u16string& folderName)
 {

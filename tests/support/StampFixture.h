@@ -10,6 +10,8 @@
 
 namespace stampfixture {
 
+// A file of the build folder, by its path relative to it ("bin/PackageInstaller.exe").
+std::u16string BuildPath(const std::string& relative);
 // The target built with the tests (string block 33 in the seven languages, icon group 100 of six
 // images, "BIN" 300, a version resource with 040904b0 and Translation 0x409/1200).
 std::u16string TargetPath();

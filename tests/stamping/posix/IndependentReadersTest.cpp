@@ -16,6 +16,7 @@
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
+#include "support/VersionLayout.h"
 
 namespace {
 
@@ -139,4 +140,46 @@ TEST(IndependentReaders, LlvmReadobjSeesTheSameResources)
         ours.emplace_back(key(r["type"]), key(r["name"]), r["language"], r["size"]);
     EXPECT_EQ(seen, ours);
     EXPECT_NE(std::find(seen.begin(), seen.end(), Entry("BIN", "300", 1033, 300000)), seen.end());
+}
+
+TEST(IndependentReaders, PefileReadsEveryVersionStringAfterStamping)
+{
+    // The template stamped with versions of 1 to 9 characters, as the pipeline stamps them.
+    const std::u16string templateFile = stampfixture::BuildPath("bin/PackageInstaller.exe");
+    const auto templateStrings = versionlayout::TableStrings(
+        stampfixture::Resource(templateFile, ResourceKey::Id(16), ResourceKey::Id(1), 1033).value_or(
+            std::vector<std::uint8_t>{}));
+    ASSERT_FALSE(templateStrings.empty());
+    const std::u16string folder = testfiles::NewFolder(u"pefile");
+    std::vector<std::pair<std::string, std::string>> stamped;   // file, value
+    std::string files = " '" + ToUtf8(templateFile) + "'";
+    for (std::size_t n = 1; n <= 9; ++n) {
+        const std::string value = std::string("1.2.3.456").substr(0, n);
+        const std::u16string copy = platform::JoinPath(folder, FromUtf8(value) + u".exe");
+        ASSERT_TRUE(platform::CopyFileReplacing(templateFile, copy));
+        ResourceStamper(copy).StampVersion(FromUtf8(value));
+        stamped.emplace_back(ToUtf8(copy), value);
+        files += " '" + ToUtf8(copy) + "'";
+    }
+    const CommandRun run = RunCommand("/usr/bin/python3 " TEST_SOURCE_DIR "/tests/stamping/posix/pefile_version.py" + files);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    for (const auto& [file, value] : stamped) {
+        SCOPED_TRACE(value);
+        const nlohmann::json& read = report[file];
+        EXPECT_EQ(read["warnings"].size(), 0u) << read["warnings"];
+        nlohmann::json expected = nlohmann::json::array();
+        for (const auto& [key, text] : templateStrings) {
+            const bool stampedKey = key == u"ProductVersion" || key == u"FileVersion";
+            expected.push_back({ToUtf8(key), stampedKey ? value : ToUtf8(text)});
+        }
+        EXPECT_EQ(read["tables"], nlohmann::json({{"040904b0", expected}}));
+        EXPECT_EQ(read["translations"], nlohmann::json({"0x0409 0x04b0"}));
+        // Texts of four numbers also set the fixed block; shorter ones leave the template's.
+        const long fourth = value.size() >= 7 ? std::stol(value.substr(6)) : -1;
+        const nlohmann::json fixed = fourth < 0 ? report[ToUtf8(templateFile)]["fixed"][0]
+                                                : nlohmann::json({0x00010002, 0x00030000 + fourth, 0x00010002,
+                                                                  0x00030000 + fourth});
+        EXPECT_EQ(read["fixed"], nlohmann::json({fixed}));
+    }
 }
