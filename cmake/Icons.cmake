@@ -4,7 +4,7 @@ include_guard(GLOBAL)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(PW_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(PW_ICON_FILES
-  installer.ico packwright.ico tessel.ico
+  installer.ico packwright.ico tessel.ico test-legacy.ico test-modern.ico
   test-plus4bit.ico test-no48x24.ico test-png48x24.ico test-duplicate.ico test-bitcount0.ico
   test-with256png.ico test-cursor.cur test-truncated.ico)
 list(TRANSFORM PW_ICON_FILES PREPEND ${PW_ICON_DIR}/ OUTPUT_VARIABLE PW_ICON_PATHS)

@@ -2,10 +2,15 @@
 """Draws the programs' icons and a set of icon files for the tests.
 
 draw-icons.py OUTDIR writes, deterministically:
-  installer.ico, packwright.ico, tessel.ico
+  installer.ico
+      three BMP images: 16, 32 and 48 pixels at 32 bits, with an alpha channel (edges smoothed)
+      and the transparency (AND) mask, as current icon tools write them.
+  packwright.ico, tessel.ico
       six BMP images each: 16, 32 and 48 pixels at 8 bits (palette) and 24 bits,
       with colour (XOR) and transparency (AND) masks.
-  test-plus4bit.ico      the installer's six images plus 16 and 32 pixels at 4 bits
+  test-legacy.ico        the installer picture as those six images (only 8 and 24 bits)
+  test-modern.ico        the packwright picture at 16, 32 and 48 pixels, 32 bits, plus 256 pixels as PNG
+  test-plus4bit.ico      the legacy six plus 16 and 32 pixels at 4 bits
   test-no48x24.ico       the six without 48 pixels at 24 bits
   test-png48x24.ico      the six, but 48 pixels at 24 bits stored as PNG data
   test-duplicate.ico     the six plus a second 32 pixels 8 bits image (the tessel picture) after them
@@ -87,6 +92,28 @@ def render(picture, size):
     return [[picture((col + 0.5) / size, (row + 0.5) / size) for col in range(size)] for row in range(size)]
 
 
+def render_alpha(picture, size, samples=4):
+    """Rows top to bottom; each pixel an (r, g, b, a): the mean colour and coverage of
+    samples x samples points inside it."""
+    rows = []
+    for row in range(size):
+        line = []
+        for col in range(size):
+            hits = []
+            for sy in range(samples):
+                for sx in range(samples):
+                    px = picture((col + (sx + 0.5) / samples) / size, (row + (sy + 0.5) / samples) / size)
+                    if px is not None:
+                        hits.append(px)
+            if not hits:
+                line.append(None)
+                continue
+            mean = tuple((sum(h[i] for h in hits) + len(hits) // 2) // len(hits) for i in range(3))
+            line.append(mean + ((255 * len(hits) + samples * samples // 2) // (samples * samples),))
+        rows.append(line)
+    return rows
+
+
 def _and_mask(pixels):
     size = len(pixels)
     stride = ((size + 31) // 32) * 4
@@ -120,6 +147,13 @@ def bmp_image(pixels, bits):
     """A DIB icon image: BITMAPINFOHEADER, palette (8 and 4 bits), XOR rows, AND rows."""
     size = len(pixels)
     and_mask = _and_mask(pixels)
+    if bits == 32:  # pixels from render_alpha; straight (not premultiplied) alpha, as icons store it
+        xor = bytearray()
+        for row in reversed(pixels):
+            for px in row:
+                r, g, b, a = px or (0, 0, 0, 0)
+                xor += bytes((b, g, r, a))
+        return _header(size, 32, len(xor) + len(and_mask)) + bytes(xor) + and_mask
     if bits == 24:
         stride = (size * 3 + 3) & ~3
         xor = bytearray()
@@ -157,7 +191,10 @@ def png_image(pixels):
     for row in pixels:
         raw.append(0)
         for px in row:
-            raw += bytes(px) + b"\xff" if px else b"\0\0\0\0"
+            if px is None:
+                raw += b"\0\0\0\0"
+            else:
+                raw += bytes(px) + (b"" if len(px) == 4 else b"\xff")
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -195,6 +232,10 @@ def six_images(picture):
     return [Entry(s, b, bmp_image(render(picture, s), b)) for s in SIZES for b in DEPTHS]
 
 
+def alpha_images(picture):
+    return [Entry(s, 32, bmp_image(render_alpha(picture, s), 32)) for s in SIZES]
+
+
 def write(path, data):
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
@@ -208,8 +249,9 @@ def main(argv):
         return 2
     outdir = argv[1]
     os.makedirs(outdir, exist_ok=True)
-    for name, picture in PICTURES.items():
-        write(os.path.join(outdir, name + ".ico"), icon_file(six_images(picture)))
+    write(os.path.join(outdir, "installer.ico"), icon_file(alpha_images(installer_picture)))
+    for name in ("packwright", "tessel"):
+        write(os.path.join(outdir, name + ".ico"), icon_file(six_images(PICTURES[name])))
 
     six = six_images(installer_picture)
     four = [Entry(s, 4, bmp_image(render(installer_picture, s), 4)) for s in (16, 32)]
@@ -223,7 +265,11 @@ def main(argv):
     truncated = icon_file(six, declared_extra=0)
     truncated = truncated[:6 + 16 * len(six) + 100]
 
+    modern = alpha_images(packwright_picture) + [Entry(256, 32, png_image(render_alpha(packwright_picture, 256, 2)))]
+
     tests = {
+        "test-legacy.ico": icon_file(six),
+        "test-modern.ico": icon_file(modern),
         "test-plus4bit.ico": icon_file(four[:1] + six + four[1:]),
         "test-no48x24.ico": icon_file(no48x24),
         "test-png48x24.ico": icon_file(png48),

@@ -7,11 +7,35 @@
 #define StringPackageName 516
 #define StringDisplayName 519
 
-#define TextInstallQuestion 1
-#define TextChooseFolder 2
-#define TextWritten 3
-#define TextWriteFailed 4
-#define TextNoPackage 5
+// The installer's own texts, in every language the generator stamps (block 1, which it never
+// writes). %1 and %2 are filled in by the program.
+#define TextVersion 1
+#define TextIntro 2
+#define TextFolderLabel 3
+#define TextChange 4
+#define TextInstall 5
+#define TextCancel 6
+#define TextClose 7
+#define TextChooseFolder 8
+#define TextWriting 9
+#define TextWritten 10
+#define TextWriteFailed 11
+#define TextReplace 12
+#define TextNoPackage 13
+#define TextUsage 14
+#define TextNoFolder 15
+
+// The installer window and its controls.
+#define InstallerDialog 200
+#define ControlIcon 201
+#define ControlName 202
+#define ControlVersion 203
+#define ControlIntro 204
+#define ControlFolderLabel 205
+#define ControlFolder 206
+#define ControlChange 207
+#define ControlProgress 208
+#define ControlStatus 209
 
 // Test builds are chosen by a variant number (windres loses the quotes of a string given on its
 // command line). Variants 1 and 2 give unsafe package names, which must be refused.

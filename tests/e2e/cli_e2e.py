@@ -342,7 +342,7 @@ def case_icon(ws):
     """-Icon: every image of the installer's icon group is the matching image of the file."""
     package = ws.package()
     out = ws.folder("out")
-    icon = ws.file("art/app.ico", open(os.path.join(ws.host.options.icons, "packwright.ico"), "rb").read())
+    icon = ws.file("art/app.ico", open(os.path.join(ws.host.options.icons, "test-modern.ico"), "rb").read())
     result = ws.run("-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
     expect_run(ws, result, 0, success(ws.host.path(out), "demo.exe"))
     installer = expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages("demo"), "1.0.0.0")

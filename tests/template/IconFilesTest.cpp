@@ -69,6 +69,7 @@ std::string Describe(const std::vector<Image>& images)
 }
 
 const std::string SixImages = "16x16x8 16x16x24 32x32x8 32x32x24 48x48x8 48x48x24 ";
+const std::string AlphaImages = "16x16x32 32x32x32 48x48x32 ";
 
 TEST(IconFiles, EachFileHoldsTheImagesItPromises)
 {
@@ -77,8 +78,10 @@ TEST(IconFiles, EachFileHoldsTheImagesItPromises)
         unsigned type;
         std::string images;
     } cases[] = {
-        {"installer.ico", 1, SixImages},
+        {"installer.ico", 1, AlphaImages},
         {"packwright.ico", 1, SixImages},
+        {"test-legacy.ico", 1, SixImages},
+        {"test-modern.ico", 1, AlphaImages + "0x0xpng "},
         {"tessel.ico", 1, SixImages},
         {"test-plus4bit.ico", 1, "16x16x4 " + SixImages + "32x32x4 "},
         {"test-no48x24.ico", 1, "16x16x8 16x16x24 32x32x8 32x32x24 48x48x8 "},
@@ -96,24 +99,58 @@ TEST(IconFiles, EachFileHoldsTheImagesItPromises)
 
 TEST(IconFiles, DirectoryBitCountsAreTheImagesOwnExceptWhereZeroed)
 {
-    for (const Image& i : Images(ReadIconFile("installer.ico"), 1)) EXPECT_EQ(i.listedBits, i.headerBits);
+    for (const char* name : {"installer.ico", "test-legacy.ico", "test-modern.ico"}) {
+        for (const Image& i : Images(ReadIconFile(name), 1)) {
+            if (!i.png) EXPECT_EQ(i.listedBits, i.headerBits) << name;
+        }
+    }
     for (const Image& i : Images(ReadIconFile("test-bitcount0.ico"), 1)) EXPECT_EQ(i.listedBits, 0u);
 }
 
 TEST(IconFiles, ProgramsHaveDistinctPicturesAndTheDuplicateDiffersFromTheFirst)
 {
     const Bytes installer = ReadIconFile("installer.ico"), packwright = ReadIconFile("packwright.ico"),
-                tessel = ReadIconFile("tessel.ico"), duplicate = ReadIconFile("test-duplicate.ico");
+                tessel = ReadIconFile("tessel.ico"), duplicate = ReadIconFile("test-duplicate.ico"),
+                legacy = ReadIconFile("test-legacy.ico");
     EXPECT_NE(installer, packwright);
     EXPECT_NE(installer, tessel);
     EXPECT_NE(packwright, tessel);
-    // The first 32x32x8 image of test-duplicate.ico is the installer's; the later one is not.
+    // The first 32x32x8 image of test-duplicate.ico is the legacy installer's; the later one is not.
     const auto imageAt = [](const Bytes& f, unsigned index) {
         const std::size_t entry = 6 + 16 * index;
         return Bytes(f.begin() + U32(f, entry + 12), f.begin() + U32(f, entry + 12) + U32(f, entry + 8));
     };
-    EXPECT_EQ(imageAt(duplicate, 2), imageAt(installer, 2));
-    EXPECT_NE(imageAt(duplicate, 6), imageAt(installer, 2));
+    EXPECT_EQ(imageAt(duplicate, 2), imageAt(legacy, 2));
+    EXPECT_NE(imageAt(duplicate, 6), imageAt(legacy, 2));
+}
+
+// The 32-bit images carry a real alpha channel: clear outside the picture, opaque inside, and
+// the AND mask set exactly where alpha is 0 (so old readers that ignore alpha see the same shape).
+TEST(IconFiles, AlphaImagesHaveTransparencyInTheirAlphaChannel)
+{
+    for (const char* name : {"installer.ico", "test-modern.ico"}) {
+        const Bytes file = ReadIconFile(name);
+        for (unsigned index = 0; index < 3; ++index) {
+            SCOPED_TRACE(std::string(name) + " image " + std::to_string(index));
+            const std::size_t entry = 6 + 16 * index, offset = U32(file, entry + 12);
+            const unsigned w = file[entry];
+            ASSERT_EQ(U16(file, offset + 14), 32u);
+            const std::size_t pixels = offset + 40, mask = pixels + 4u * w * w, maskStride = (w + 31) / 32 * 4;
+            ASSERT_LE(mask + maskStride * w, file.size());
+            unsigned clear = 0, opaque = 0;
+            for (unsigned y = 0; y < w; ++y) {
+                for (unsigned x = 0; x < w; ++x) {
+                    const unsigned alpha = file[pixels + 4 * (y * w + x) + 3];
+                    const bool masked = file[mask + y * maskStride + x / 8] & (0x80 >> (x % 8));
+                    clear += alpha == 0;
+                    opaque += alpha == 255;
+                    EXPECT_EQ(masked, alpha == 0) << "pixel " << x << "," << y;
+                }
+            }
+            EXPECT_GT(clear, 0u);
+            EXPECT_GT(opaque, w * w / 4);
+        }
+    }
 }
 
 TEST(IconFiles, TruncatedFilePromisesMoreThanItHolds)

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Proves the template's silent mode through the Windows loader under wine: "/extract DIR" writes
-# the embedded package under string 516 and exits 0; every refused case exits 1 and writes nothing.
+# the embedded package under string 516 and exits 0, creating DIR when it is missing; every refused
+# case exits 1 and writes nothing.
 # extract-test.sh WINE_RUN PREFIX TEMPLATE PACKAGE WORKDIR [PARENT_NAME_TEMPLATE DRIVE_NAME_TEMPLATE]
 set -u
 wine_run=$1 prefix=$2 template=$3 package=$4 work=$5
@@ -31,6 +32,12 @@ code=$(run "$template" /EXTRACT "$(winpath "$work/replace")\\")
 expect_code "existing file" 0 "$code"
 cmp -s "$package" "$work/replace/package.qpk" || fail "existing file: not replaced by the package"
 
+# A folder that does not exist yet, two levels deep.
+code=$(run "$template" /extract "$(winpath "$work/new/deeper")")
+expect_code "missing folder" 0 "$code"
+cmp -s "$package" "$work/new/deeper/package.qpk" || fail "missing folder: package not written there"
+[ "$(ls "$work/new/deeper")" = "package.qpk" ] || fail "missing folder: stray files: $(ls "$work/new/deeper")"
+
 # Refused: each line is CASE|ARGUMENTS, all exit 1 and leave the work folder as it was.
 before=$(find "$work" | sort)
 while IFS='|' read -r name a1 a2; do
@@ -38,8 +45,8 @@ while IFS='|' read -r name a1 a2; do
   if [ -n "$a2" ]; then code=$(run "$template" "$a1" "$a2"); else code=$(run "$template" "$a1"); fi
   expect_code "$name" 1 "$code"
 done <<CASES
-missing folder|/extract|$(winpath "$work/no/such/folder")
 folder is a file|/extract|$(winpath "$work/plainfile")
+folder under a file|/extract|$(winpath "$work/plainfile/sub/folder")
 switch without folder|/extract|
 unknown switch|/install|$(winpath "$work/out")
 CASES

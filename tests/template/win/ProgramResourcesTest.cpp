@@ -127,7 +127,8 @@ TEST(ProgramResources, TemplateHoldsWhatThePipelineStamps)
     }
     EXPECT_NE(FindResourceExW(module, L"BIN", MAKEINTRESOURCEW(300), 1033), nullptr);
     EXPECT_NE(FindResourceExW(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), 1033), nullptr);
-    EXPECT_EQ(GroupEntries(module, 100), SixImages);
+    // What current icon tools write, so that their files fit the template.
+    EXPECT_EQ(GroupEntries(module, 100), "16x16x32 32x32x32 48x48x32 ");
     FreeLibrary(module);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Utf.h"
 #include "resources/ResourceImage.h"
 #include "support/ScratchFolder.h"
+#include "support/WindowDriver.h"
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
 
@@ -154,32 +155,8 @@ void Settle(HWND dialogWindow) { SendMessageW(dialogWindow, WM_NULL, 0, 0); }
 // The dialog's pixels as a 24-bit bitmap file, read back from the screen.
 bool SaveScreenshot(HWND window, const fs::path& file)
 {
-    RECT frame;
-    GetWindowRect(window, &frame);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
-    const DWORD headerBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    BITMAPFILEHEADER header = {0x4D42, headerBytes + imageBytes, 0, 0, headerBytes};
     fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    out.write(static_cast<const char*>(bits), imageBytes);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return out.good();
+    return windowdriver::SaveScreenshot(window, file.wstring());
 }
 
 class Win32DialogTest : public testing::Test {
