@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_QUIET = -Wno-dev --log-level=WARNING
 
-.PHONY: all deps linux windows asan fuzz test test-linux test-windows test-asan test-fuzz demo bench clean
+.PHONY: all deps linux windows asan fuzz test test-linux test-windows test-asan test-fuzz test-large demo bench clean
 
 all: linux windows
 
@@ -46,6 +46,11 @@ test-fuzz: fuzz
 	@cd build/fuzz && ctest --output-on-failure -j$(JOBS) -L fuzz
 
 test: test-fuzz test-asan test-windows test-linux
+
+# An installer carrying the largest package allowed, extracted under wine: about 7 GiB of disk for
+# a minute or two, so not part of make test.
+test-large: linux
+	@sh scripts/large-package-check.sh
 
 demo: linux
 	@sh scripts/demo.sh
