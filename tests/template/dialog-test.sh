@@ -13,7 +13,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 rm -rf "$work"
-mkdir -p "$work/gen" "$work/replace" "$shots"
+mkdir -p "$work/gen" "$work/replace" "$work/taken/package.qpk" "$shots"
 view=$work/prefix
 sh "$(dirname "$wine_run")/wine-prefix-view.sh" "$wine_run" "$prefix" "$view" || exit 1
 printf 'not a folder\n' > "$work/plainfile"
@@ -34,10 +34,11 @@ window|$(winpath "$named")|zh_CN.UTF-8|Yingyong|\u5b89\u88c5(&I)|\u7a0b\u5e8f\u5
 window|$(winpath "$named")|pt_BR.UTF-8|Application|&Install|Setup writes the package|2
 picker|$(winpath "$template")|en_US.UTF-8|Choose the folder for Application|2
 usage|$(winpath "$template")|en_US.UTF-8|/extract FOLDER|0
-install|$(winpath "$work/big.exe")|en_US.UTF-8|$(winpath "$work/new/deeper")|$(winpath "$work/installer-done.bmp")|0
+install|$(winpath "$work/big.exe")|en_US.UTF-8|$(winpath "$work/new/deeper")|$(winpath "$work/installer-writing.bmp")|$(winpath "$work/installer-done.bmp")|0
 replace|$(winpath "$template")|en_US.UTF-8|$(winpath "$work/replace")|0
 stop|$(winpath "$work/big.exe")|en_US.UTF-8|$(winpath "$work/stopped/inner")|2
 fail|$(winpath "$template")|en_US.UTF-8|$(winpath "$work/plainfile/sub")|1
+fail|$(winpath "$template")|en_US.UTF-8|$(winpath "$work/taken")|1
 extract|$(winpath "$work/big.exe")|en_US.UTF-8|$(winpath "$work/extracted/new")|0
 extract|$(winpath "$template")|en_US.UTF-8|$(winpath "$work/plainfile/sub")|1
 CASES
@@ -69,6 +70,8 @@ cmp -s "$work/big.qpk" "$work/extracted/new/big.qpk" || fail "extract: the packa
 [ ! -e "$work/stopped" ] || fail "stop: the write left something behind: $(find "$work/stopped")"
 [ -z "$(find "$work" -name '*.part')" ] || fail "a partial file was left: $(find "$work" -name '*.part')"
 [ "$(cat "$work/plainfile")" = "not a folder" ] || fail "fail: the file in the way was changed"
+[ -d "$work/taken/package.qpk" ] && [ "$(ls -A "$work/taken")" = "package.qpk" ] ||
+  fail "fail: a folder of the package's name was touched"
 
 for bmp in "$work"/*.bmp; do
   [ -f "$bmp" ] && convert "$bmp" "$shots/$(basename "${bmp%.bmp}").png"
