@@ -265,7 +265,10 @@ int Run(const std::wstring& mode, const std::wstring& program, int argc, wchar_t
             }
             Check(Progress(window) == 1000, "the progress bar is full at the end");
             Check(!Shown(window, IDOK), "Install is gone once the package is written");
-            Check(Contains(Text(window, ControlStatus), L"was written to"), "the window says the package was written");
+            const std::wstring status = Text(window, ControlStatus), ending = L" was written to " + Text(window, ControlFolder) + L".";
+            std::printf("status \"%s\"\n", Utf8(status).c_str());
+            Check(status.size() > ending.size() && status.compare(status.size() - ending.size(), ending.size(), ending) == 0,
+                  "the window says where the package was written");
             Check(Text(window, IDCANCEL) == L"C&lose", "Cancel became Close");
             if (!shot.empty()) SaveScreenshot(window, shot);
             Press(window, IDCANCEL);
