@@ -105,6 +105,12 @@ const std::map<int, std::u16string>& Table()
         {723, u"Application display name:"},
         {724, u"The name that will be displayed in the .exe that will be generated."},
 
+        // How far a long build has come, and the tips of the browse buttons where a toolkit gives them.
+        {750, u"Embedding the package: %s of %s (%s%%)"},
+        {751, u"Choose the QPK file."},
+        {752, u"Choose the directory in which the .exe will be generated."},
+        {753, u"Choose the icon file."},
+
         {800, u"Usage:\n"
               u"\n"
               u"Packwright.exe -File <full path to QPK file> -TargetDir <path to .exe target directory> -Installer "

@@ -37,6 +37,8 @@ CommandLineGenerator::CommandLineGenerator() : CommandLineGenerator(platform::Ar
 CommandLineGenerator::CommandLineGenerator(std::vector<std::u16string> arguments, std::u16string programFolder)
     : arguments(std::move(arguments)), programFolder(std::move(programFolder))
 {
+    // Only a watching user is shown how far a long build has come; a log or a pipe gets nothing.
+    if (progressLine.Enabled()) builder.progress = &progressLine;
 }
 
 int CommandLineGenerator::Init(const std::u16string&)

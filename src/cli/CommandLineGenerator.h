@@ -8,6 +8,7 @@
 
 #include "cli/RunLog.h"
 #include "cli/SwitchTable.h"
+#include "cli/TerminalProgressLine.h"
 #include "generator/InstallerGenerator.h"
 
 class CommandLineGenerator final : public InstallerGenerator {
@@ -41,4 +42,5 @@ public:
 private:
     std::vector<std::u16string> arguments;
     std::u16string programFolder;
+    TerminalProgressLine progressLine;
 };

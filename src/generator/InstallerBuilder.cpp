@@ -7,6 +7,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
+#include "resources/ProgressSink.h"
 #include "resources/ResourceStamperSteps.h"
 
 namespace {
@@ -72,6 +73,7 @@ int InstallerBuilder::Build(BuildWarnings& warnings)
     {
         const platform::BusyPointerScope busy;
         code = EmbedResources(warnings);
+        if (progress) progress->Finish();
     }
     if (code != BuildOk) {
         DeleteTempCopy();
@@ -190,7 +192,7 @@ int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
 {
     platform::ClearFailure();
     return StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath, ResourceId(PackageIdText),
-                             1) == StampOk
+                             1, progress) == StampOk
                ? 0
                : EmbedStepFailed;
 }

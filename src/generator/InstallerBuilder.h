@@ -53,4 +53,6 @@ public:
     std::u16string targetFolder;
     std::u16string templatePath;
     std::u16string tempCopyPath;
+    // Hears how far the package is written, when the run mode shows that; none by default.
+    ProgressSink* progress = nullptr;
 };

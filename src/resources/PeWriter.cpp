@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 #include "resources/ByteReader.h"
 #include "resources/PeChecksum.h"
+#include "resources/ProgressSink.h"
 #include "resources/RsrcWriter.h"
 
 namespace {
@@ -496,7 +497,16 @@ private:
     bool CopyData(const ResourceData& data)
     {
         if (!data.file) return Put(data.bytes.data(), data.bytes.size());
-        return PutFileRange(*data.file, data.offset, data.size);
+        if (!data.progress) return PutFileRange(*data.file, data.offset, data.size);
+        // In steps, so that a watcher sees a big file go out rather than one long silence.
+        data.progress->Advance(0, data.size);
+        for (std::uint64_t done = 0; done < data.size;) {
+            const std::uint64_t n = std::min<std::uint64_t>(ChunkSize, data.size - done);
+            if (!PutFileRange(*data.file, data.offset + done, n)) return false;
+            done += n;
+            data.progress->Advance(done, data.size);
+        }
+        return true;
     }
 
     bool PutResources(std::uint64_t rawLength)

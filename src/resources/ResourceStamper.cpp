@@ -40,9 +40,9 @@ int DestroyStamper(StamperHandle& handle)
 }
 
 int StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                      std::uint32_t id, int mustExist)
+                      std::uint32_t id, int mustExist, ProgressSink* progress)
 {
-    return handle ? handle->StampFileResource(type, sourcePath, id, mustExist) : StampNoStamper;
+    return handle ? handle->StampFileResource(type, sourcePath, id, mustExist, progress) : StampNoStamper;
 }
 
 int StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
@@ -73,12 +73,12 @@ bool ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, 
 }
 
 bool ResourceStamper::WriteFileResource(const ResourceType& type, std::uint32_t id, const std::u16string& sourcePath,
-                                        std::uint32_t size, std::uint16_t language) const
+                                        std::uint32_t size, std::uint16_t language, ProgressSink* progress) const
 {
     if (targetPath.empty()) return false;
     ResourceUpdate update;
     if (!update.Begin(targetPath, durability)) return false;
-    const bool updated = update.UpdateFromFile(TypeKey(type), NameKey(id), language, sourcePath, 0, size);
+    const bool updated = update.UpdateFromFile(TypeKey(type), NameKey(id), language, sourcePath, 0, size, progress);
     const bool ended = update.End(!updated);
     return updated && ended;
 }
@@ -91,7 +91,7 @@ int ResourceStamper::HasResource(const ResourceType& type, std::uint32_t id) con
 }
 
 int ResourceStamper::StampFileResource(const ResourceType& type, const std::u16string& sourcePath, std::uint32_t id,
-                                       int mustExist) const
+                                       int mustExist, ProgressSink* progress) const
 {
     if (targetPath.empty()) return StampNoTargetPath;
     // A target that cannot be loaded is left for the write to refuse.
@@ -105,7 +105,7 @@ int ResourceStamper::StampFileResource(const ResourceType& type, const std::u16s
     if (source.Size() > std::numeric_limits<std::uint32_t>::max()) return StampSourceNotRead;
     const auto size = static_cast<std::uint32_t>(source.Size());
     source.Close();
-    return WriteFileResource(type, id, sourcePath, size, LanguageEnglishUs) ? StampOk : StampUpdateFailed;
+    return WriteFileResource(type, id, sourcePath, size, LanguageEnglishUs, progress) ? StampOk : StampUpdateFailed;
 }
 
 int ResourceStamper::StampStringEntry(const std::u16string& text, std::uint32_t stringId, std::uint16_t language,

@@ -8,6 +8,7 @@
 #include "platform/FileIo.h"
 #include "resources/StampResult.h"
 
+class ProgressSink;
 class ResourceStamper;
 using StamperHandle = std::unique_ptr<ResourceStamper>;
 
@@ -30,9 +31,9 @@ int CreateStamper(StamperHandle& handle, const std::u16string& targetPath,
                   platform::Durability durability = platform::Durability::Synced);
 int DestroyStamper(StamperHandle& handle);
 
-// The whole source file as resource (type, id), language 1033.
+// The whole source file as resource (type, id), language 1033; `progress` hears how far its bytes are written.
 int StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                      std::uint32_t id, int mustExist);
+                      std::uint32_t id, int mustExist, ProgressSink* progress = nullptr);
 // One string-table entry in one language, keeping the other fifteen entries of its block.
 int StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
                      std::uint16_t language, int mustExist);

@@ -28,12 +28,12 @@ public:
                        std::uint16_t language) const;
     // The same for the whole of a file of `size` bytes, which is streamed into the target, never held.
     bool WriteFileResource(const ResourceType& type, std::uint32_t id, const std::u16string& sourcePath,
-                           std::uint32_t size, std::uint16_t language) const;
+                           std::uint32_t size, std::uint16_t language, ProgressSink* progress = nullptr) const;
     // 1 when the target holds (type, id) in any language, 0 when not, -1 when it cannot be loaded.
     int HasResource(const ResourceType& type, std::uint32_t id) const;
 
     int StampFileResource(const ResourceType& type, const std::u16string& sourcePath, std::uint32_t id,
-                          int mustExist) const;
+                          int mustExist, ProgressSink* progress = nullptr) const;
     int StampStringEntry(const std::u16string& text, std::uint32_t stringId, std::uint16_t language,
                          int mustExist) const;
 

@@ -11,6 +11,7 @@
 namespace platform {
 class InputFile;
 }
+class ProgressSink;
 
 // An integer id or a name, never both.
 struct ResourceKey {
@@ -44,6 +45,7 @@ struct ResourceData {
     std::shared_ptr<platform::InputFile> file;       // else the range [offset, offset + size) of it
     std::uint64_t offset = 0;
     std::uint32_t size = 0;
+    ProgressSink* progress = nullptr;                // told as a file range is written, when set
 
     static ResourceData FromBytes(std::vector<std::uint8_t> data, std::uint32_t codePage = 0);
     static ResourceData FromFile(std::shared_ptr<platform::InputFile> source, std::uint64_t offset,

@@ -39,14 +39,17 @@ bool ResourceUpdate::Update(const ResourceKey& type, const ResourceKey& name, st
 }
 
 bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                                    const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size)
+                                    const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size,
+                                    ProgressSink* progress)
 {
     if (!active) return false;
     auto source = std::make_shared<platform::InputFile>();
     if (!source->Open(sourcePath) || offset > source->Size() || size > source->Size() - offset) return false;
     ResourceData* existing = tree.Find(type, name, language);
     const std::uint32_t codePage = existing ? existing->codePage : 0;
-    tree.Put(type, name, language, ResourceData::FromFile(std::move(source), offset, size, codePage));
+    ResourceData data = ResourceData::FromFile(std::move(source), offset, size, codePage);
+    data.progress = progress;
+    tree.Put(type, name, language, std::move(data));
     return true;
 }
 

@@ -27,9 +27,10 @@ public:
     bool Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                 std::vector<std::uint8_t> bytes);
     // The same with the range [offset, offset + size) of a file, read only while the target is
-    // written; the file must not change until End.
+    // written; the file must not change until End. `progress` hears how far its bytes are written.
     bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                        const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size);
+                        const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size,
+                        ProgressSink* progress = nullptr);
     // The whole file; false when it cannot be opened or is 4 GiB or more.
     bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                         const std::u16string& sourcePath);

@@ -27,8 +27,13 @@ public:
     virtual void SetControlText(int controlId, const std::u16string& text) = 0;
 
     // A file-open chooser with a filter in the "description|pattern||" form; the chosen full path,
-    // or empty when cancelled.
-    virtual std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension) = 0;
+    // or empty when cancelled. `current` is what the field holds, for a toolkit that starts there.
+    virtual std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                                         const std::u16string& current) = 0;
     // A folder chooser; the chosen folder's path, or empty when cancelled or not a file-system folder.
-    virtual std::u16string BrowseForFolder() = 0;
+    virtual std::u16string BrowseForFolder(const std::u16string& current) = 0;
+
+    // Puts the keyboard focus on a control, as after a refused Generate. Toolkits that leave the
+    // focus where the user had it ignore this.
+    virtual void FocusControl(int /*controlId*/) {}
 };

@@ -17,6 +17,8 @@ int InteractiveGenerator::Init(const std::u16string& settingsFilePath)
     if (!userInterface.Open()) return -1;
     reporter = std::make_unique<MessageBoxReporter>(userInterface.CreateMessageBoxSink());
     reporter->LoadTitles();
+    progressView = userInterface.CreateProgressView();
+    builder.progress = progressView.get();
 
     if (!CheckOs()) return -1;
     if (!CheckSingleInstance()) return -1;
@@ -47,7 +49,14 @@ int InteractiveGenerator::AcceptDialogInput()
     settings.Set(DisplayName, dialogHost->GetDisplayName(), 0, 0);
     settings.Set(Version, dialogHost->GetVersion(), 0, 0);
     settings.Set(IconPath, dialogHost->GetIconPath(), 0, 0);
+    refusedCode = 0;
     return Validate();
+}
+
+void InteractiveGenerator::ReportValidationCode(int code, const std::u16string& argument, bool asWarning)
+{
+    if (!asWarning) refusedCode = code;
+    InstallerGenerator::ReportValidationCode(code, argument, asWarning);
 }
 
 void InteractiveGenerator::ReportSuccess()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generator/InstallerGenerator.h"
+#include "resources/ProgressSink.h"
 #include "ui/MainDialogHost.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/UserInterface.h"
@@ -22,6 +23,8 @@ public:
     void ReportError(int messageId) override;
     void ReportWarningFormatted(int messageId, const std::u16string& argument) override;
     void ReportWarning(int messageId) override;
+    // Also notes which problem refused the inputs, so that the dialog can lead the user to it.
+    void ReportValidationCode(int code, const std::u16string& argument, bool asWarning) override;
 
     // Called by the dialog's Generate after it has read its controls: stores the six texts and
     // validates them; 1 lets the dialog close.
@@ -29,6 +32,10 @@ public:
 
     std::unique_ptr<MessageBoxReporter> reporter;
     std::unique_ptr<MainDialogHost> dialogHost;
+    // Shows how far a long build has come, where the toolkit has a window for it.
+    std::unique_ptr<ProgressSink> progressView;
+    // The validation code of the last refusal, 0 after accepted inputs.
+    int refusedCode = 0;
 
 private:
     UserInterface& userInterface;

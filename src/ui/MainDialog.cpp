@@ -2,6 +2,7 @@
 #include "ui/MainDialog.h"
 
 #include "app/Texts.h"
+#include "generator/SettingsValidator.h"
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
 
@@ -62,19 +63,43 @@ void MainDialog::OnCommand(int controlId)
 void MainDialog::OnOk()
 {
     DoDataExchange(true);
+    if (!generator) return;
     // The generator has shown the reason in a box when it refuses; the entries stay as typed.
-    if (generator && generator->AcceptDialogInput() == 1) view->EndDialog(dialog::ResultOk);
+    if (generator->AcceptDialogInput() == 1) {
+        view->EndDialog(dialog::ResultOk);
+        return;
+    }
+    if (const int control = RefusedControl(generator->refusedCode)) view->FocusControl(control);
 }
 
 void MainDialog::BrowseForFile(int editId, int descriptionText, int extensionText)
 {
     const std::u16string chosen = view->BrowseForFile(BuildFileFilter(descriptionText, extensionText),
-                                                      LoadText(extensionText));
+                                                      LoadText(extensionText), view->GetControlText(editId));
     if (!chosen.empty()) view->SetControlText(editId, chosen);
 }
 
 void MainDialog::BrowseForFolder()
 {
-    const std::u16string chosen = view->BrowseForFolder();
+    const std::u16string chosen = view->BrowseForFolder(view->GetControlText(dialog::TargetEdit));
     if (!chosen.empty()) view->SetControlText(dialog::TargetEdit, chosen);
+}
+
+int RefusedControl(int validationCode)
+{
+    switch (validationCode) {
+    case PackageMissing:
+    case PackageExtensionWrong:
+    case PackageNotFound:
+    case PackageTooLarge: return dialog::PackageEdit;
+    case TargetFolderNotFound: return dialog::TargetEdit;
+    case FileNameTooLong:
+    case FileNameCharacters:
+    case InstallerIsTemplate: return dialog::FileNameEdit;
+    case DisplayNameTooLong: return dialog::DisplayNameEdit;
+    case VersionFormatWrong: return dialog::VersionEdit;
+    case IconExtensionWrong:
+    case IconNotFound: return dialog::IconEdit;
+    default: return 0;
+    }
 }

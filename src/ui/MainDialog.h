@@ -43,3 +43,5 @@ private:
 
 // The file-chooser filter for a description and an extension text: "qpk Files (*.qpk)|*.qpk||".
 std::u16string BuildFileFilter(int descriptionText, int extensionText);
+// The edit control of the field a validation code refuses; 0 when the code names none.
+int RefusedControl(int validationCode);

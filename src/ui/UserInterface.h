@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "resources/ProgressSink.h"
 #include "ui/DialogView.h"
 #include "ui/MessageBoxSink.h"
 
@@ -12,6 +13,8 @@ public:
     virtual bool Open() = 0;
     virtual std::unique_ptr<DialogView> CreateDialogView() = 0;
     virtual std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() = 0;
+    // A window that shows how far a long build has come; none where the toolkit keeps to the busy pointer.
+    virtual std::unique_ptr<ProgressSink> CreateProgressView() { return nullptr; }
 
 protected:
     ~UserInterface() = default;

@@ -32,17 +32,21 @@ public:
     }
     std::u16string GetControlText(int controlId) override { return controls[controlId]; }
     void SetControlText(int controlId, const std::u16string& text) override { controls[controlId] = text; }
-    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension) override
+    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                                 const std::u16string& current) override
     {
         fileFilters.push_back(filter);
         defaultExtensions.push_back(defaultExtension);
+        browseStarts.push_back(current);
         return NextChoice();
     }
-    std::u16string BrowseForFolder() override
+    std::u16string BrowseForFolder(const std::u16string& current) override
     {
         ++folderBrowses;
+        browseStarts.push_back(current);
         return NextChoice();
     }
+    void FocusControl(int controlId) override { focused.push_back(controlId); }
 
     // What the user does while the dialog is open.
     void Type(int controlId, const std::u16string& text) { controls[controlId] = text; }
@@ -59,6 +63,8 @@ public:
     std::vector<std::u16string> fileFilters;
     std::vector<std::u16string> defaultExtensions;
     int folderBrowses = 0;
+    std::vector<std::u16string> browseStarts;  // what the field held when each chooser opened
+    std::vector<int> focused;                  // controls the dialog put the focus on
 
 private:
     std::u16string NextChoice()

@@ -169,21 +169,25 @@ TEST_F(InteractiveGeneratorTest, RefusedGenerateShowsTheFirstProblemAndKeepsTheE
         const char* label;
         std::u16string source, target, file, name, version, iconPath;
         std::u16string message;
+        int refusedField;  // where the dialog is asked to put the focus
     };
     const Case cases[] = {
-        {"no package", u"", out, u"a.exe", u"A", u"1.0.0.0", u"", LoadText(603)},
-        {"wrong package extension", U(folder / "Notes.zip"), out, u"", u"", u"", u"", LoadText(603)},
-        {"package missing", missingPackage, out, u"", u"", u"", u"", FormatMessageId(605, {missingPackage})},
-        {"icon extension", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "app.png"), LoadText(606)},
+        {"no package", u"", out, u"a.exe", u"A", u"1.0.0.0", u"", LoadText(603), PackageEdit},
+        {"wrong package extension", U(folder / "Notes.zip"), out, u"", u"", u"", u"", LoadText(603), PackageEdit},
+        {"package missing", missingPackage, out, u"", u"", u"", u"", FormatMessageId(605, {missingPackage}),
+         PackageEdit},
+        {"icon extension", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "app.png"), LoadText(606), IconEdit},
         {"file name characters", pkg, out, u"a:b.exe", u"A", u"1.0.0.0", u"",
-         FormatMessageId(621, {LoadText(525)})},
-        {"version", pkg, out, u"a.exe", u"A", u"1.2", ico, LoadText(610)},
+         FormatMessageId(621, {LoadText(525)}), FileNameEdit},
+        {"version", pkg, out, u"a.exe", u"A", u"1.2", ico, LoadText(610), VersionEdit},
         // Version and folder are both wrong: only the first problem is shown.
-        {"first problem only", pkg, missingFolder, u"a.exe", u"A", u"1.2", u"", LoadText(610)},
+        {"first problem only", pkg, missingFolder, u"a.exe", u"A", u"1.2", u"", LoadText(610), VersionEdit},
         {"target folder", u"\"" + pkg + u"\"", missingFolder, u"", u"", u"", u"",
-         FormatMessageId(609, {missingFolder})},
+         FormatMessageId(609, {missingFolder}), TargetEdit},
         {"icon missing", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "gone.ico"),
-         FormatMessageId(607, {U(folder / "gone.ico")})},
+         FormatMessageId(607, {U(folder / "gone.ico")}), IconEdit},
+        {"display name too long", pkg, out, u"a.exe", std::u16string(LoadTextNumber(540) + 1, u'n'), u"1.0.0.0", u"",
+         FormatMessageId(641, {LoadText(540)}), DisplayNameEdit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -198,6 +202,7 @@ TEST_F(InteractiveGeneratorTest, RefusedGenerateShowsTheFirstProblemAndKeepsTheE
             stayedOpen = d.IsOpen();
             afterRefusal = d.controls;
             EXPECT_EQ(afterRefusal, typed);
+            EXPECT_EQ(d.focused, std::vector<int>{c.refusedField});
             d.Press(CancelButton);
         };
         EXPECT_EQ(caseGenerator.Init(u""), 0);
@@ -344,6 +349,10 @@ TEST_F(InteractiveGeneratorTest, BrowseButtonsReplaceTheirFieldOnlyWhenConfirmed
     const std::vector<std::u16string> extensions = {u"qpk", u"qpk", u"ico", u"ico"};
     EXPECT_EQ(seen->defaultExtensions, extensions);
     EXPECT_EQ(seen->folderBrowses, 2);
+    // Each chooser is told what its field held, for toolkits that start there.
+    const std::vector<std::u16string> starts = {u"typed.qpk",    U(package), u"typed folder",
+                                                U(folder / "out"), u"typed.ico", U(icon)};
+    EXPECT_EQ(seen->browseStarts, starts);
     EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -29,6 +29,10 @@ public:
     {
         return loaded ? loaded->CreateMessageBoxSink() : nullptr;
     }
+    std::unique_ptr<ProgressSink> CreateProgressView() override
+    {
+        return loaded ? loaded->CreateProgressView() : nullptr;
+    }
 
 private:
     // Only from the program's own folder, by absolute path: no search path, no current directory.

@@ -7,8 +7,10 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,10 +25,12 @@
 #include <vector>
 
 #include "app/Texts.h"
+#include "generator/SettingsValidator.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 #include "ui/DialogModule.h"
 #include "ui/MainDialogLayout.h"
+#include "ui/qt/QtProgressWindow.h"
 
 extern const unsigned char ApplicationIconBytes[];
 extern const std::size_t ApplicationIconSize;
@@ -48,7 +52,67 @@ QString InitialText(int control)
 
 QString ControlName(int controlId) { return QStringLiteral("control%1").arg(controlId); }
 
-// Every image of the application icon, so the window system can pick its sizes.
+// Access keys of the labels and command buttons, letters of their texts; the Windows template has none.
+constexpr std::pair<int, char16_t> AccessKeys[] = {
+    {PackageLabel, u'Q'}, {TargetLabel, u'T'}, {FileNameLabel, u'n'}, {DisplayNameLabel, u'd'},
+    {VersionLabel, u'V'}, {IconLabel, u'I'},   {GenerateButton, u'G'}, {CancelButton, u'C'},
+};
+
+// Tips of the browse buttons, which the Windows dialog shows without.
+constexpr ControlText BrowseToolTips[] = {{PackageBrowse, 751}, {TargetBrowse, 752}, {IconBrowse, 753}};
+
+QString LabelText(int control)
+{
+    for (const auto& [id, key] : AccessKeys)
+        if (id == control) return WithAccessKey(InitialText(control), QChar(key));
+    return InitialText(control);
+}
+
+QString TipText(int control)
+{
+    for (const ControlText& tip : ToolTips)
+        if (tip.control == control) return Text(tip.text);
+    for (const ControlText& tip : BrowseToolTips)
+        if (tip.control == control) return Text(tip.text);
+    return {};
+}
+
+} // namespace
+
+QString WithAccessKey(const QString& text, QChar key)
+{
+    QString marked;
+    bool placed = false;
+    for (const QChar c : text) {
+        if (c == u'&') {
+            marked += QStringLiteral("&&");  // a literal ampersand, not a key
+            continue;
+        }
+        if (!placed && c.toCaseFolded() == key.toCaseFolded()) {
+            marked += u'&';
+            placed = true;
+        }
+        marked += c;
+    }
+    return marked;
+}
+
+QString StartFolder(const std::u16string& fieldValue, bool valueIsFolder)
+{
+    std::u16string value = fieldValue;
+    SettingsValidator::StripQuotes(value);  // as validation reads the field
+    if (value.empty()) return {};
+    // Relative to the working folder, as validation takes it.
+    const QFileInfo info(ToQString(value));
+    QString folder = valueIsFolder ? info.absoluteFilePath() : info.absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) return {};
+        folder = parent;
+    }
+    return QDir::cleanPath(folder);
+}
+
 QIcon ApplicationIcon()
 {
     QByteArray bytes(reinterpret_cast<const char*>(ApplicationIconBytes), qsizetype(ApplicationIconSize));
@@ -61,8 +125,6 @@ QIcon ApplicationIcon()
     }
     return icon;
 }
-
-} // namespace
 
 QStringList NameFilters(const std::u16string& filter)
 {
@@ -100,43 +162,53 @@ DialogWindow::DialogWindow(DialogCommands& commands) : commands(commands)
         controls[id] = widget;
         return widget;
     };
-    // Created in the template's order, which Qt takes as the tab order.
+    auto command = [this](QPushButton* button, int id) {
+        connect(button, &QPushButton::clicked, this, [this, id] { this->commands.OnCommand(id); });
+    };
     auto* grid = new QGridLayout;
     int row = 0;
     for (const Row& r : Rows) {
-        auto* label = new QLabel(InitialText(r.label));
+        auto* label = new QLabel(LabelText(r.label));
         named(label, r.label);
         auto* edit = new QLineEdit;
         named(edit, r.edit);
-        for (const ControlText& tip : ToolTips)
-            if (tip.control == r.edit) edit->setToolTip(Text(tip.text));
-        label->setBuddy(edit);
+        edit->setToolTip(TipText(r.edit));
+        label->setBuddy(edit);  // the label's access key leads to its field
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         if (r.browse) {
             auto* browse = new QPushButton(QStringLiteral("..."));
             named(browse, r.browse);
+            browse->setToolTip(TipText(r.browse));
             browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
-            const int id = r.browse;
-            connect(browse, &QPushButton::clicked, this, [this, id] { this->commands.OnCommand(id); });
+            command(browse, r.browse);
             grid->addWidget(browse, row, 2);
         }
         ++row;
     }
-    auto* buttons = new QHBoxLayout;
-    for (int id : {GenerateButton, CancelButton}) {
-        auto* button = new QPushButton(InitialText(id));
-        named(button, id);
-        connect(button, &QPushButton::clicked, this, [this, id] { this->commands.OnCommand(id); });
-        // Shown as the default, since Enter in any field is Generate.
-        if (id == GenerateButton) button->setDefault(true);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
-    grid->addLayout(buttons, row, 1, 1, 2);
+    // The fields take what the window gains in width; labels and buttons keep theirs.
+    grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(1, 260);
+
+    // The platform's own order and placement of the two command buttons.
+    auto* buttons = new QDialogButtonBox;
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    for (const auto& [id, role] : {std::pair{GenerateButton, QDialogButtonBox::AcceptRole},
+                                  std::pair{CancelButton, QDialogButtonBox::RejectRole}}) {
+        auto* button = new QPushButton(LabelText(id));
+        named(button, id);
+        command(button, id);
+        buttons->addButton(button, role);
+    }
+    grid->addWidget(buttons, row, 0, 1, 3);
     setLayout(grid);
-    setFixedSize(sizeHint());
+    // Shown as the default, since Enter in any field is Generate; only a button inside the dialog can be.
+    static_cast<QPushButton*>(controls[GenerateButton])->setDefault(true);
+    // Wider at will, never narrower than its contents; the rows have no use for more height.
+    const QSize natural = sizeHint();
+    setMinimumSize(natural);
+    setMaximumHeight(natural.height());
+    resize(natural);
     // Tab order as in the Windows template: the six rows, then Generate and Cancel.
     QWidget* previous = nullptr;
     for (int id : TabOrder) {
@@ -212,10 +284,19 @@ void QtDialogView::SetControlText(int controlId, const std::u16string& text)
         button->setText(ToQString(text));
 }
 
-std::u16string QtDialogView::BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension)
+void QtDialogView::FocusControl(int controlId)
+{
+    if (QWidget* control = window ? window->Control(controlId) : nullptr) control->setFocus(Qt::OtherFocusReason);
+}
+
+std::u16string QtDialogView::BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                                           const std::u16string& current)
 {
     QFileDialog chooser(window);
     chooser.setObjectName(QStringLiteral("fileChooser"));
+    // Else Qt's own start, the working folder.
+    const QString start = StartFolder(current, false);
+    if (!start.isEmpty()) chooser.setDirectory(start);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setNameFilters(NameFilters(filter));
@@ -224,14 +305,15 @@ std::u16string QtDialogView::BrowseForFile(const std::u16string& filter, const s
     return FromQString(QDir::toNativeSeparators(chooser.selectedFiles().first()));
 }
 
-std::u16string QtDialogView::BrowseForFolder()
+std::u16string QtDialogView::BrowseForFolder(const std::u16string& current)
 {
     QFileDialog chooser(window);
     chooser.setObjectName(QStringLiteral("folderChooser"));
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
-    // Always starts at the desktop, whatever the target field holds.
-    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // At the field's folder; with an empty field at the desktop, else the home folder.
+    QString start = StartFolder(current, true);
+    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!QDir(start).exists()) start = QDir::homePath();
     chooser.setDirectory(start);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
@@ -299,6 +381,7 @@ public:
     }
     std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<QtDialogView>(); }
     std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() override { return std::make_unique<QtMessageBoxSink>(); }
+    std::unique_ptr<ProgressSink> CreateProgressView() override { return std::make_unique<QtProgressWindow>(); }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "ui/UserInterface.h"
 
+class QIcon;
 class QWidget;
 
 namespace qtui {
@@ -20,6 +21,17 @@ QStringList NameFilters(const std::u16string& filter);
 
 // True when QApplication can find a display to open.
 bool DisplayConfigured();
+
+// Every image of the program's icon, for the window system to pick its sizes from.
+QIcon ApplicationIcon();
+
+// A label or button text with its access key: `key` marked at its first place in the text
+// (either case), other ampersands kept as they are; the text alone when it lacks the letter.
+QString WithAccessKey(const QString& text, QChar key);
+
+// Where a chooser for the field's value starts: the nearest folder that exists on the way up from
+// it (a file field's value counts from its own folder); empty when the field is empty.
+QString StartFolder(const std::u16string& fieldValue, bool valueIsFolder);
 
 // The dialog window; its controls are named "control<id>" so that tests can find them.
 class DialogWindow final : public QDialog {
@@ -43,8 +55,10 @@ public:
     void EndDialog(int result) override;
     std::u16string GetControlText(int controlId) override;
     void SetControlText(int controlId, const std::u16string& text) override;
-    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension) override;
-    std::u16string BrowseForFolder() override;
+    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                                 const std::u16string& current) override;
+    std::u16string BrowseForFolder(const std::u16string& current) override;
+    void FocusControl(int controlId) override;
 
 private:
     DialogWindow* window = nullptr;

@@ -37,7 +37,10 @@ public:
     std::u16string GetControlText(int controlId) override { return ItemText(controlId); }
     void SetControlText(int controlId, const std::u16string& text) override { SetItemText(controlId, text); }
 
-    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension) override
+    // The Windows choosers keep their own start (no initial folder; the folder browser at the
+    // desktop), whatever the field holds.
+    std::u16string BrowseForFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                                 const std::u16string&) override
     {
         std::wstring filters = ToWide(filter);
         for (wchar_t& c : filters)
@@ -57,7 +60,7 @@ public:
         return FromWide(file.data());
     }
 
-    std::u16string BrowseForFolder() override
+    std::u16string BrowseForFolder(const std::u16string&) override
     {
         wchar_t displayName[MAX_PATH] = {};
         BROWSEINFOW request = {};

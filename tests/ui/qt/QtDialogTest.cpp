@@ -3,18 +3,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "app/Texts.h"
 #include "support/ScratchFolder.h"
@@ -134,18 +139,24 @@ TEST_F(QtDialogTest, ShowsTheRowsTextsAndTipsWithFocusOnThePackage)
             // The application icon with its sizes, as on Windows the big and the small icon.
             const QList<QSize> sizes = d.windowIcon().availableSizes();
             for (int side : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+            // The texts with their access keys.
             const std::pair<int, const char*> texts[] = {
-                {PackageLabel, "QPK File:"},      {TargetLabel, "Target directory for .exe:"},
-                {FileNameLabel, "File name for .exe:"}, {DisplayNameLabel, "Application display name:"},
-                {VersionLabel, "Version for .exe:"},    {IconLabel, "Icon file for .exe:"},
+                {PackageLabel, "&QPK File:"},      {TargetLabel, "&Target directory for .exe:"},
+                {FileNameLabel, "File &name for .exe:"}, {DisplayNameLabel, "Application &display name:"},
+                {VersionLabel, "&Version for .exe:"},    {IconLabel, "&Icon file for .exe:"},
             };
             for (const auto& [id, text] : texts)
                 EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("control%1").arg(id))->text(), text) << id;
-            EXPECT_EQ(Button(d, GenerateButton)->text(), "Generate");
-            EXPECT_EQ(Button(d, CancelButton)->text(), "Cancel");
-            for (int id : {PackageBrowse, TargetBrowse, IconBrowse}) {
+            EXPECT_EQ(Button(d, GenerateButton)->text(), "&Generate");
+            EXPECT_EQ(Button(d, CancelButton)->text(), "&Cancel");
+            const std::pair<int, const char*> browseTips[] = {
+                {PackageBrowse, "Choose the QPK file."},
+                {TargetBrowse, "Choose the directory in which the .exe will be generated."},
+                {IconBrowse, "Choose the icon file."},
+            };
+            for (const auto& [id, tip] : browseTips) {
                 EXPECT_EQ(Button(d, id)->text(), "...");
-                EXPECT_TRUE(Button(d, id)->toolTip().isEmpty()) << id;
+                EXPECT_EQ(Button(d, id)->toolTip(), tip) << id;
             }
             for (const ControlText& tip : ToolTips)
                 EXPECT_EQ(Edit(d, tip.control)->toolTip(), ToQString(LoadText(tip.text))) << tip.control;
@@ -290,9 +301,11 @@ TEST_F(QtDialogTest, BrowseButtonsOpenTheirChoosers)
     EXPECT_EQ(seen[1].filters, ico);
     EXPECT_EQ(seen[2].suffix, "ico");
     EXPECT_EQ(seen[3].mode, QFileDialog::Directory);
-    // The folder chooser starts at the desktop (the home folder without one), not at the field's folder.
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    EXPECT_EQ(seen[3].directory, QDir(desktop).exists() ? QDir(desktop).absolutePath() : QDir::homePath());
+    // Each chooser starts at the folder of what its field held: typed bare names are in the working
+    // folder, the target field names its folder itself.
+    EXPECT_EQ(seen[0].directory, QDir::currentPath());
+    EXPECT_EQ(seen[1].directory, QDir::currentPath());
+    EXPECT_EQ(seen[3].directory, QString::fromStdString(folder.string()));
     for (const Seen& s : seen) EXPECT_EQ(s.parent, shown);
 }
 
@@ -332,6 +345,249 @@ TEST_F(QtDialogTest, AcceptedInputsAreSavedAndBuiltAfterTheDialogCloses)
     const std::string saved = ScratchFolder::Read(stored);
     for (const char* expected : {"NotesSetup.exe", "1.0.0.0", "Notizen", "lcid=\"1031\""})
         EXPECT_NE(saved.find(expected), std::string::npos) << expected << " in " << saved;
+}
+
+TEST_F(QtDialogTest, WidensWithTheWindowAndOnlyThePathFieldsStretch)
+{
+    RunDialog([&](QDialog& d) {
+        const QSize natural = d.size();
+        auto geometry = [&](int id) { return d.findChild<QWidget*>(QStringLiteral("control%1").arg(id))->geometry(); };
+        std::map<int, QRect> before;
+        for (const Row& r : Rows)
+            for (int id : {r.label, r.edit, r.browse})
+                if (id) before[id] = geometry(id);
+
+        d.resize(natural.width() + 200, natural.height() + 150);
+        QApplication::processEvents();
+        EXPECT_EQ(d.width(), natural.width() + 200);
+        EXPECT_EQ(d.height(), natural.height());  // the rows have no use for more height
+        for (const Row& r : Rows) {
+            SCOPED_TRACE(r.edit);
+            EXPECT_EQ(geometry(r.edit).width(), before[r.edit].width() + 200);
+            EXPECT_EQ(geometry(r.label), before[r.label]);
+            if (r.browse) {
+                EXPECT_EQ(geometry(r.browse).width(), before[r.browse].width());
+                EXPECT_EQ(geometry(r.browse).x(), before[r.browse].x() + 200);
+            }
+        }
+        // Never narrower than its contents.
+        d.resize(natural.width() - 100, natural.height());
+        QApplication::processEvents();
+        EXPECT_EQ(d.size(), natural);
+        Button(d, CancelButton)->click();
+    });
+}
+
+TEST_F(QtDialogTest, AccessKeysLeadToTheirFieldsAndButtons)
+{
+    const int result = RunDialog([&](QDialog& d) {
+        // Access keys work in the active window.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const std::pair<Qt::Key, int> keys[] = {
+            {Qt::Key_V, VersionEdit},      {Qt::Key_Q, PackageEdit}, {Qt::Key_T, TargetEdit},
+            {Qt::Key_N, FileNameEdit},     {Qt::Key_D, DisplayNameEdit}, {Qt::Key_I, IconEdit},
+        };
+        for (const auto& [key, edit] : keys) {
+            QTest::keyClick(&d, key, Qt::AltModifier);
+            EXPECT_EQ(d.focusWidget(), Edit(d, edit)) << edit;
+        }
+        // Alt+G is Generate: refused here, as the package is missing. A button's key presses it
+        // visibly, so the click comes a moment later.
+        QTest::keyClick(&d, Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher->boxes.size() == 1; }, 3000));
+        EXPECT_TRUE(d.isVisible());
+        d.activateWindow();  // back from the box
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier);  // Cancel
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 3000));
+        if (d.isVisible()) Button(d, CancelButton)->click();
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(watcher->boxes.size(), 1u);
+    EXPECT_EQ(watcher->boxes[0].text, ToQString(LoadText(603)));
+}
+
+TEST_F(QtDialogTest, ButtonsSitInAStandardButtonBox)
+{
+    RunDialog([&](QDialog& d) {
+        auto* box = d.findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->buttonRole(Button(d, GenerateButton)), QDialogButtonBox::AcceptRole);
+        EXPECT_EQ(box->buttonRole(Button(d, CancelButton)), QDialogButtonBox::RejectRole);
+        EXPECT_TRUE(Button(d, GenerateButton)->isDefault());
+        // Below every row, across the whole width.
+        EXPECT_GT(box->y(), Edit(d, IconEdit)->geometry().bottom());
+        EXPECT_LE(box->x(), d.findChild<QLabel*>(QStringLiteral("control%1").arg(PackageLabel))->x());
+        Button(d, CancelButton)->click();
+    });
+}
+
+TEST_F(QtDialogTest, AfterARefusalTheFocusIsOnTheRefusedField)
+{
+    struct Case {
+        const char* label;
+        std::map<int, fs::path> typed;
+        int pressedIn;  // Enter in this control; 0: a click on Generate
+        int refused;
+    };
+    const Case cases[] = {
+        {"bad version", {{PackageEdit, package}, {VersionEdit, "1.2"}}, PackageEdit, VersionEdit},
+        {"missing target folder", {{PackageEdit, package}, {TargetEdit, folder / "nowhere"}}, 0, TargetEdit},
+        {"package of another kind", {{PackageEdit, folder / "Notes.zip"}}, VersionEdit, PackageEdit},
+        {"file name characters", {{PackageEdit, package}, {FileNameEdit, "a:b"}}, IconEdit, FileNameEdit},
+        {"missing icon", {{PackageEdit, package}, {IconEdit, folder / "gone.ico"}}, 0, IconEdit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestGenerator caseGenerator;
+        QWidget* focused = nullptr;
+        const std::size_t boxesBefore = watcher->boxes.size();
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            for (const auto& [id, text] : c.typed) Type(*d, id, text);
+            if (c.pressedIn)
+                QTest::keyClick(Edit(*d, c.pressedIn), Qt::Key_Return);
+            else
+                Button(*d, GenerateButton)->click();
+            QApplication::processEvents();
+            focused = d->focusWidget();
+            EXPECT_EQ(focused, Edit(*d, c.refused));
+            Button(*d, CancelButton)->click();
+        });
+        EXPECT_EQ(caseGenerator.Init(u""), 0);
+        caseGenerator.Close();
+        EXPECT_EQ(watcher->boxes.size(), boxesBefore + 1);
+        EXPECT_NE(focused, nullptr);
+    }
+}
+
+TEST_F(QtDialogTest, ALongBuildShowsItsProgressInAWindowOfItsOwn)
+{
+    struct Seen {
+        QString title, label;
+        int value;
+        bool cancelButton;
+    };
+    struct Case {
+        const char* label;
+        std::size_t packageSize;
+        bool windowExpected;
+    };
+    // Every pass of the event loop is slowed down, as a slow disk would make the build.
+    const Case cases[] = {{"large package", 24u << 20, true}, {"small package, written at once", 300000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string bytes(c.packageSize, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 >> 3);
+        std::ofstream(package, std::ios::binary | std::ios::trunc) << bytes;
+        TestGenerator caseGenerator;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            Type(*d, PackageEdit, package);
+            Type(*d, TargetEdit, folder / "out");
+            QTest::keyClick(Edit(*d, TargetEdit), Qt::Key_Return);
+        });
+        ASSERT_EQ(caseGenerator.Init(u""), 1);
+
+        std::vector<Seen> seen;
+        bool dialogSeen = false;
+        QTimer slowDisk;
+        slowDisk.setInterval(0);
+        QObject::connect(&slowDisk, &QTimer::timeout, [&] {
+            QThread::msleep(120);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == "dialog300" && top->isVisible()) dialogSeen = true;
+                auto* progress = qobject_cast<QProgressDialog*>(top);
+                if (progress && progress->isVisible())
+                    seen.push_back({progress->windowTitle(), progress->labelText(), progress->value(),
+                                    progress->findChild<QPushButton*>() != nullptr});
+            }
+        });
+        slowDisk.start();
+        ASSERT_EQ(caseGenerator.Generate(), 1);
+        slowDisk.stop();
+        caseGenerator.ReportSuccess();
+        caseGenerator.Close();
+        EXPECT_FALSE(dialogSeen);
+
+        if (c.windowExpected) {
+            ASSERT_GE(seen.size(), 2u);
+            const QRegularExpression figures(
+                QStringLiteral("^Embedding the package: [0-9.]+ (bytes|KiB|MiB) of 24.0 MiB \\(([0-9]+)%\\)$"));
+            for (std::size_t i = 0; i < seen.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(seen[i].title, "Packwright");
+                const auto match = figures.match(seen[i].label);
+                ASSERT_TRUE(match.hasMatch()) << seen[i].label.toStdString();
+                EXPECT_EQ(match.captured(2).toInt(), seen[i].value);
+                EXPECT_FALSE(seen[i].cancelButton);  // the build cannot be broken off
+                if (i > 0) {
+                    EXPECT_GE(seen[i].value, seen[i - 1].value);
+                }
+            }
+            EXPECT_LT(seen.front().value, 100);
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
+        // Gone before the final box, which has no owner.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QProgressDialog*>(top) && top->isVisible());
+        ASSERT_FALSE(watcher->boxes.empty());
+        EXPECT_EQ(watcher->boxes.back().title, "Packwright");
+        EXPECT_EQ(watcher->boxes.back().parent, nullptr);
+        std::ifstream built(folder / "out" / "Notes.exe", std::ios::binary);
+        const std::string installer{std::istreambuf_iterator<char>(built), {}};
+        EXPECT_NE(installer.find(bytes.substr(bytes.size() / 2, 4096)), std::string::npos);
+    }
+}
+
+TEST(QtStartFolder, IsTheNearestFolderOfTheFieldThatExists)
+{
+    ScratchFolder scratch;
+    const fs::path root = scratch.Path();
+    fs::create_directories(root / "packages" / "old");
+    std::ofstream(root / "packages" / "Notes.qpk") << "x";
+    const QString packages = QString::fromStdString((root / "packages").string());
+    const struct {
+        fs::path value;
+        bool isFolder;
+        QString expected;
+    } cases[] = {
+        {root / "packages" / "Notes.qpk", false, packages},
+        {root / "packages" / "typo.qpk", false, packages},
+        {root / "packages" / "gone" / "deeper" / "x.qpk", false, packages},
+        {"\"" + (root / "packages" / "Notes.qpk").string() + "\"", false, packages},
+        {root / "packages" / "old", true, packages + "/old"},
+        {root / "packages" / "old" / "", true, packages + "/old"},
+        {root / "packages" / "new", true, packages},
+        {root / "packages" / "Notes.qpk", true, packages},   // a file where a folder was meant
+        {"relative.qpk", false, QDir::currentPath()},
+        {"", false, QString()},
+        {"", true, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtui::StartFolder(c.value.u16string(), c.isFolder), c.expected) << c.value;
+}
+
+TEST(QtAccessKeys, MarkTheFirstPlaceOfTheKey)
+{
+    const struct {
+        const char* text;
+        char key;
+        const char* expected;
+    } cases[] = {
+        {"File name for .exe:", 'n', "File &name for .exe:"},
+        {"QPK File:", 'q', "&QPK File:"},
+        {"Save & close", 'c', "Save && &close"},
+        {"Cancel", 'x', "Cancel"},
+        {"", 'a', ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtui::WithAccessKey(QString::fromUtf8(c.text), QChar(c.key)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(QtNameFilters, FollowTheBrowseFilterText)

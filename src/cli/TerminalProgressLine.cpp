@@ -1,0 +1,28 @@
+// One line on the terminal, redrawn in place by a carriage return.
+#include "cli/TerminalProgressLine.h"
+
+#include "platform/Terminal.h"
+#include "platform/Utf.h"
+
+TerminalProgressLine::TerminalProgressLine() : enabled(platform::StandardErrorIsTerminal()) {}
+
+void TerminalProgressLine::Show(const std::u16string& text, int)
+{
+    if (!enabled) return;
+    std::u16string line = text;
+    // A line that wraps could not be drawn over again; the last column stays free for the cursor.
+    const int columns = platform::StandardErrorColumns();
+    if (columns > 1 && line.size() >= static_cast<std::size_t>(columns)) line.resize(static_cast<std::size_t>(columns) - 1);
+    // Spaces cover what a longer earlier line left, on any terminal, without control sequences.
+    const std::size_t width = line.size();
+    if (width < drawnWidth) line.append(drawnWidth - width, u' ');
+    platform::WriteStandardError("\r" + ToUtf8(line));
+    drawnWidth = width > drawnWidth ? width : drawnWidth;
+}
+
+void TerminalProgressLine::Hide()
+{
+    if (!enabled || drawnWidth == 0) return;
+    platform::WriteStandardError("\r" + std::string(drawnWidth, ' ') + "\r");
+    drawnWidth = 0;
+}

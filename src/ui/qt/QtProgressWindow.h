@@ -1,0 +1,27 @@
+// A small window with the progress of a long build, in place of a blank screen between the
+// dialog and the final box.
+#pragma once
+
+#include <memory>
+
+#include "generator/ProgressDisplay.h"
+
+class QProgressDialog;
+
+namespace qtui {
+
+class QtProgressWindow final : public ProgressDisplay {
+public:
+    QtProgressWindow();
+    ~QtProgressWindow() override;
+
+protected:
+    void Show(const std::u16string& text, int percent) override;
+    void Hide() override;
+    void Step() override;
+
+private:
+    std::unique_ptr<QProgressDialog> window;
+};
+
+} // namespace qtui
