@@ -71,6 +71,8 @@ const std::map<int, std::u16string>& Table()
         {620, u"The .exe file name may not be longer than %s characters."},
         {621, u"The .exe name may not contain any of the following characters:\n\t%s"},
         {622, u"Warning: "},
+        // Only on a console (POSIX standard error), never in the run log: the run itself went on.
+        {630, u"The settings were not saved to \"%s\": %s"},
         {640, u"The .exe file \"%s\" is the template installer of Packwright itself and may not be replaced. "
               u"Please choose another target directory or .exe file name."},
         {641, u"The display name may not be longer than %s characters."},

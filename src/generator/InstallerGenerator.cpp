@@ -4,12 +4,15 @@
 #include "app/Texts.h"
 #include "generator/PackageLimit.h"
 #include "generator/SettingsValidator.h"
+#include "platform/AbsolutePath.h"
 #include "platform/OsVersion.h"
+#include "platform/RunLogFile.h"
 #include "settings/GenSettingsFile.h"
 
 namespace {
 
 constexpr int GenerateFailedMessage = 601;
+constexpr int SettingsNotSavedMessage = 630;
 constexpr int AlreadyRunningMessage = 617;
 constexpr int UnsupportedWindowsMessage = 618;
 constexpr int FileNameLimitText = 524;
@@ -49,9 +52,16 @@ int InstallerGenerator::Generate()
 
 int InstallerGenerator::SaveSettings(const std::u16string& path)
 {
+    // Stored with absolute paths, so the next run can use them from whatever folder it starts in;
+    // this run's messages keep the paths as they were typed.
+    GenSettings stored = settings;
+    for (const int key : {SourceFile, TargetPath, IconPath}) stored.Set(key, platform::AbsolutePath(settings.Get(key)));
     GenSettingsFile file;
-    file.AssignSettings(settings);
-    return file.SaveTo(path) == 0 ? 1 : -1;
+    file.AssignSettings(stored);
+    if (file.SaveTo(path) == 0) return 1;
+    // The installer is still made and the run log stays as it is; a watching user is told.
+    platform::EchoRunLogEntry(FormatMessageId(SettingsNotSavedMessage, {path, file.saveFailure}));
+    return -1;
 }
 
 int InstallerGenerator::Validate()

@@ -73,6 +73,10 @@ private:
 // Waits until the bytes of an existing file are on the disk; false when it cannot be opened or flushed.
 bool SyncFile(const std::u16string& path);
 
+// Makes the entries of a folder (a file just renamed into it) durable where the host needs that
+// done apart (POSIX); true where renames reach the disk with the entry itself (Windows).
+bool SyncFolder(const std::u16string& path);
+
 // Gives `to` the permission bits of `from` (POSIX), so a file replaced by a rewritten copy keeps them.
 // Windows keeps nothing of the kind on a file we create: true.
 bool CopyPermissions(const std::u16string& from, const std::u16string& to);

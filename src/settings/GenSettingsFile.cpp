@@ -4,6 +4,7 @@
 #include "app/Texts.h"
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
+#include "platform/FailureCause.h"
 #include "platform/Utf.h"
 #include "resources/FileVersionInfo.h"
 
@@ -51,6 +52,14 @@ std::uint16_t SupportedLanguage(std::int32_t number)
     for (std::uint16_t language : SupportedLanguages)
         if (language == low) return language;
     return 0;
+}
+
+// Why the file operation that just failed did, as the platform recorded it.
+std::u16string LastCause()
+{
+    const std::optional<platform::FailureCause> cause = platform::TakeFailure();
+    if (!cause) return u"unknown cause";
+    return cause->reasonText != 0 ? LoadText(cause->reasonText) : cause->systemReason;
 }
 
 // The empty root element, the document every save starts from.
@@ -114,37 +123,53 @@ void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
 
 int GenSettingsFile::SaveTo(const std::u16string& path)
 {
+    saveFailure.clear();
+    platform::ClearFailure();
+    if (path.empty()) return Failed(SettingsFileNotWritable, u"no path for the settings file");
+    if (platform::IsDirectory(path)) return Failed(SettingsFileNotWritable, u"a folder is in the way");
     // The document is written beside the target and renamed over it, so the stored settings
     // survive every failure on the way.
-    if (path.empty() || platform::IsDirectory(path)) return SettingsFileNotWritable;
     const std::u16string temporary = platform::SiblingTempPath(path);
-    if (!WriteSkeleton(temporary)) {
-        platform::RemoveFile(temporary);
-        return SettingsFileNotWritable;
-    }
+    platform::OutputFile file;
+    if (!file.Create(temporary)) return Failed(SettingsFileNotWritable, LastCause());
+    const int result = WriteDocument(file, temporary, path);
+    if (result != SettingsFileOk) platform::RemoveFile(temporary);
+    return result;
+}
+
+int GenSettingsFile::WriteDocument(platform::OutputFile& file, const std::u16string& temporary,
+                                   const std::u16string& path)
+{
     XmlParser::PrepareThread();
-    bool saved = parser.LoadFromText(SkeletonText());
-    if (saved) {
-        WriteRecord();
-        saved = parser.Save(temporary);
-        // The replacement keeps the mode the user gave the old file (a private file stays private).
-        if (saved && platform::PathExists(path)) platform::CopyPermissions(path, temporary);
-        saved = saved && platform::RenameReplacing(temporary, path);
+    std::string bytes;
+    if (!parser.LoadFromText(SkeletonText())) {
+        file.Close();
+        return Failed(SettingsFileUnreadable, u"no XML document could be made");
     }
-    if (!saved) {
-        platform::RemoveFile(temporary);
-        return SettingsFileUnreadable;
+    WriteRecord();
+    if (!parser.Serialize(bytes)) {
+        file.Close();
+        return Failed(SettingsFileUnreadable, u"the XML document could not be written out");
     }
+    if (!file.Write(bytes.data(), bytes.size())) {
+        std::u16string reason = LastCause();
+        file.Close();
+        return Failed(SettingsFileUnreadable, std::move(reason));
+    }
+    // The replacement keeps the mode the user gave the old file (a private file stays private).
+    if (platform::PathExists(path)) platform::CopyPermissions(path, temporary);
+    // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
+    if (!file.Close()) return Failed(SettingsFileUnreadable, LastCause());
+    if (!platform::RenameReplacing(temporary, path)) return Failed(SettingsFileUnreadable, LastCause());
+    // The rename itself is durable only with the folder that holds it.
+    platform::SyncFolder(platform::RemoveFileSpec(path));
     return SettingsFileOk;
 }
 
-bool GenSettingsFile::WriteSkeleton(const std::u16string& path)
+int GenSettingsFile::Failed(int code, std::u16string reason)
 {
-    const std::string skeleton = ToUtf8(SkeletonText());
-    platform::OutputFile file;
-    if (!file.Create(path)) return false;
-    const bool written = file.Write(skeleton.data(), skeleton.size());
-    return file.Close() && written;
+    saveFailure = std::move(reason);
+    return code;
 }
 
 void GenSettingsFile::WriteRecord()

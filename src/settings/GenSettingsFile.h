@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace platform {
+class OutputFile;
+}
+
 enum SettingsFileResult : int {
     SettingsFileOk = 0,
     SettingsFileUnreadable = -1,   // no XML engine, not well-formed, no document element; or the save failed
@@ -24,16 +28,20 @@ public:
     int AssignSettings(const GenSettings& settings);
     // 0, or a SettingsFileResult: -5, -1, -3.
     int LoadFrom(const std::u16string& path);
-    // 0, or -4 (nothing written) or -1 (the old file is left as it was).
+    // 0, or -4 (nothing written) or -1 (the old file is left as it was). The whole document goes
+    // into a sibling file, which is synced before it is renamed over the path.
     int SaveTo(const std::u16string& path);
 
     XmlParser parser;
     std::u16string programVersion;  // ProductVersion of the running program, as its version resource has it
+    std::u16string saveFailure;     // why the last SaveTo failed, in the host's words; empty after a success
 
 private:
     int ReadRecord();
     void ReadField(int key, const XmlNode& installer);
     void ReadLocalizedNames(const XmlNode& installer);
-    static bool WriteSkeleton(const std::u16string& path);
+    // Fills the open sibling file with the whole document, waits for the disk, renames it over the path.
+    int WriteDocument(platform::OutputFile& file, const std::u16string& temporary, const std::u16string& path);
+    int Failed(int code, std::u16string reason);
     void WriteRecord();
 };

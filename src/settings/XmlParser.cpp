@@ -3,8 +3,29 @@
 #include "settings/XmlParser.h"
 
 #include "app/Texts.h"
+#include "platform/FileIo.h"
 
 #include <new>
+
+bool XmlParser::Save(const std::u16string& path)
+{
+    if (loadedPath.empty() && path.empty()) return false;
+    std::string bytes;
+    if (!Serialize(bytes)) return false;
+    platform::OutputFile file;
+    if (!file.Create(path.empty() ? loadedPath : path)) return false;
+    const bool written = file.Write(bytes.data(), bytes.size());
+    return file.Close() && written;
+}
+
+bool XmlParser::WithinDepthLimit() const
+{
+    // Both engines answer one path expression the same way, so the limit holds alike on both hosts.
+    std::u16string deeper = u"*";
+    for (int level = 2; level <= MaxDepth; ++level) deeper += u"/*";
+    XmlNodeList below = SelectNodes(RootElement(), deeper);
+    return below && below.Length() == 0;
+}
 
 XmlNodeList XmlParser::SelectAll(const std::u16string& name, const XmlNode& context)
 {

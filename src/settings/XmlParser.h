@@ -45,13 +45,20 @@ public:
     static void PrepareThread();
 
     bool Open();
-    // True when the file was parsed and has a document element.
+    // True when the file is one well-formed XML 1.0 document: no document type declaration, no
+    // entity references but the five predefined ones and character references, no duplicate
+    // attribute, proper UTF-8 or UTF-16 (or a declared encoding), nesting within MaxDepth.
     bool Load(const std::u16string& path);
-    // Load from a text held in memory; the loaded path stays as it was.
+    // Load from a text held in memory, by the same rules; the loaded path stays as it was.
     bool LoadFromText(const std::u16string& text);
-    // An empty path saves to the path of the last Load.
+    // The document as the engine serialises it; false without a document element.
+    bool Serialize(std::string& bytes) const;
+    // Writes Serialize's bytes to the file; an empty path saves to the path of the last Load.
     bool Save(const std::u16string& path = {});
     bool Unload();
+
+    // Deepest nesting of elements a document may have, the document element being level 1.
+    static constexpr int MaxDepth = 100;
 
     // With a context: elements of that name at any depth below it. Without one: anywhere in
     // the document, the document element included.
@@ -85,6 +92,8 @@ public:
 private:
     struct Engine;
     static XmlNodeList SelectNodes(const XmlNode& on, const std::u16string& expression);
+    // False when an element lies deeper than MaxDepth below the loaded document element.
+    bool WithinDepthLimit() const;
 
     std::unique_ptr<Engine> engine;  // the document and its document element
     std::u16string loadedPath;

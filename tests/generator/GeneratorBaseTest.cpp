@@ -5,6 +5,8 @@
 
 #include "CollectingMode.h"
 #include "generator/SettingsValidator.h"
+#include "platform/AbsolutePath.h"
+#include "settings/GenSettingsFile.h"
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
@@ -203,6 +205,30 @@ TEST(GeneratorBase, SaveSettingsReportsNothing)
     // A folder that cannot exist: its parent is a file.
     EXPECT_EQ(mode.SaveSettings(platform::JoinPath(blocker, u"GenSettings.xml")), -1);
     EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
+}
+
+TEST(GeneratorBase, SavedPathsAreAbsoluteWhileTheRunKeepsThemAsTyped)
+{
+    const std::u16string folder = testfiles::NewFolder(u"absolute");
+    const std::u16string path = platform::JoinPath(folder, u"GenSettings.xml");
+    CollectingMode mode;
+    const std::u16string typed = platform::JoinPath(u"rel", u"demo.qpk");
+    mode.settings.Set(SourceFile, typed);
+    mode.settings.Set(TargetPath, u"out");
+    mode.settings.Set(TargetFile, u"demo.exe");
+    mode.settings.Set(DisplayName, u"Demo");
+    ASSERT_EQ(mode.SaveSettings(path), 1);
+    EXPECT_EQ(mode.settings.Get(SourceFile), typed);
+    EXPECT_EQ(mode.settings.Get(TargetPath), u"out");
+
+    GenSettingsFile stored;
+    ASSERT_EQ(stored.LoadFrom(path), SettingsFileOk);
+    EXPECT_EQ(stored.Get(SourceFile), platform::AbsolutePath(typed));
+    EXPECT_NE(stored.Get(SourceFile), typed);
+    EXPECT_EQ(stored.Get(TargetPath), platform::AbsolutePath(u"out"));
+    EXPECT_EQ(stored.Get(IconPath), u"");  // no icon stays no icon
+    EXPECT_EQ(stored.Get(TargetFile), u"demo.exe");  // a file name, not a path
+    EXPECT_EQ(stored.Get(DisplayName), u"Demo");
 }
 
 } // namespace

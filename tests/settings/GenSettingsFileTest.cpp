@@ -268,7 +268,17 @@ TEST_F(GenSettingsFileTest, SaveWhereNothingCanBeWrittenCreatesNothing)
     EXPECT_TRUE(ScratchFolder::Entries(folder).empty());
 
     EXPECT_EQ(file.SaveTo(u""), SettingsFileNotWritable);
+    EXPECT_FALSE(file.saveFailure.empty());
     EXPECT_EQ(ScratchFolder::Entries(scratch.Path()).size(), 2u);  // plain and the folder, no temporaries
+
+    // Every failure says why; a success clears the reason.
+    for (const std::u16string& target : {platform::JoinPath(plain, u"GenSettings.xml"), folder}) {
+        file.saveFailure.clear();
+        EXPECT_NE(file.SaveTo(target), SettingsFileOk);
+        EXPECT_FALSE(file.saveFailure.empty()) << ToUtf8(target);
+    }
+    EXPECT_EQ(file.SaveTo(scratch.File(u"good.xml")), SettingsFileOk);
+    EXPECT_EQ(file.saveFailure, u"");
 }
 
 } // namespace

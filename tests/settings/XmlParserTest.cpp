@@ -282,4 +282,33 @@ TEST_F(XmlParserTest, NonAsciiTextRoundTrips)
     }
 }
 
+TEST_F(XmlParserTest, NestingLimitHoldsForTextsToo)
+{
+    const auto nested = [](int levels) {
+        std::u16string text;
+        for (int i = 0; i < levels; ++i) text += u"<a>";
+        for (int i = 0; i < levels; ++i) text += u"</a>";
+        return text;
+    };
+    XmlParser parser;
+    EXPECT_TRUE(parser.LoadFromText(nested(XmlParser::MaxDepth)));
+    EXPECT_FALSE(parser.LoadFromText(nested(XmlParser::MaxDepth + 1)));
+    EXPECT_FALSE(parser.RootElement());
+    EXPECT_FALSE(parser.LoadFromText(u"<!DOCTYPE a><a/>"));
+    EXPECT_FALSE(parser.LoadFromText(u"<a>&xxe;</a>"));
+    EXPECT_FALSE(parser.LoadFromText(u"<a b=\"1\" b=\"2\"/>"));
+}
+
+TEST_F(XmlParserTest, SerializeNeedsADocumentElement)
+{
+    XmlParser parser;
+    std::string bytes = "kept";
+    EXPECT_FALSE(parser.Serialize(bytes));
+    ASSERT_TRUE(parser.Open());
+    EXPECT_FALSE(parser.Serialize(bytes));
+    ASSERT_TRUE(parser.LoadFromText(u"<root a=\"1\"><b>x</b></root>"));
+    ASSERT_TRUE(parser.Serialize(bytes));
+    EXPECT_EQ(WithoutTrailingLineBreak(bytes), "<root a=\"1\"><b>x</b></root>");
+}
+
 } // namespace

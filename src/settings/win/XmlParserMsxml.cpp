@@ -16,6 +16,8 @@ constexpr CLSID DomDocumentClass = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x0
 constexpr IID DomDocumentInterface = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 constexpr IID DomNodeInterface = {0x2933BF80, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 constexpr IID DomElementInterface = {0x2933BF86, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+// Asked of the document for its parser properties.
+constexpr IID DomDocument2Interface = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 constexpr DWORD AnyServer = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
 // One counted reference, released when it goes.
@@ -131,10 +133,54 @@ XmlNode Wrap(IXMLDOMNode* owned)
     return XmlNode(std::shared_ptr<XmlNode::Impl>(impl));
 }
 
+// Whether an entity-reference node lies anywhere in the document `top`: an engine that keeps undefined
+// references as nodes instead of refusing them must not get them past us. Walked without recursion.
+bool HasEntityReference(IXMLDOMNode* top)
+{
+    ComRef<IXMLDOMNode> node;
+    if (top->get_firstChild(node.Out()) != S_OK) return false;
+    while (node) {
+        DOMNodeType type = NODE_INVALID;
+        if (FAILED(node->get_nodeType(&type)) || type == NODE_ENTITY_REFERENCE) return true;
+        ComRef<IXMLDOMNode> next;
+        if (type == NODE_ELEMENT && node->get_firstChild(next.Out()) == S_OK && next) {
+            *node.Out() = next.Detach();
+            continue;
+        }
+        // Up until a node with a next sibling, or back at the top.
+        for (;;) {
+            if (node->get_nextSibling(next.Out()) == S_OK && next) {
+                *node.Out() = next.Detach();
+                break;
+            }
+            ComRef<IXMLDOMNode> parent;
+            DOMNodeType parentType = NODE_INVALID;
+            if (node->get_parentNode(parent.Out()) != S_OK || !parent || FAILED(parent->get_nodeType(&parentType)))
+                return true;
+            if (parentType == NODE_DOCUMENT) {
+                node.Reset();
+                break;
+            }
+            *node.Out() = parent.Detach();
+        }
+    }
+    return false;
+}
+
 bool LoadResult(HRESULT result, VARIANT_BOOL loaded, IXMLDOMDocument* document, ComRef<IXMLDOMElement>& root)
 {
     if (FAILED(result) || loaded != VARIANT_TRUE) return false;
-    return document->get_documentElement(root.Out()) == S_OK && root;
+    // No document type declaration, whatever the engine's own rule for DTDs.
+    ComRef<IXMLDOMDocumentType> doctype;
+    if (FAILED(document->get_doctype(doctype.Out())) || doctype) return false;
+    if (document->get_documentElement(root.Out()) != S_OK || !root) return false;
+    ComRef<IXMLDOMNode> top;
+    if (FAILED(document->QueryInterface(DomNodeInterface, reinterpret_cast<void**>(top.Out()))) || !top ||
+        HasEntityReference(top.Get())) {
+        root.Reset();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -173,9 +219,20 @@ bool XmlParser::Open()
     }
     // The callers read the document right after Load returns.
     engine->document->put_async(VARIANT_FALSE);
-    // A settings file must not pull other files or addresses into its fields.
+    // A settings file must not pull other files or addresses into its fields, nor declare
+    // entities of its own: a document type declaration is refused outright.
     engine->document->put_resolveExternals(VARIANT_FALSE);
     engine->document->put_validateOnParse(VARIANT_FALSE);
+    ComRef<IXMLDOMDocument2> properties;
+    if (SUCCEEDED(engine->document->QueryInterface(DomDocument2Interface, reinterpret_cast<void**>(properties.Out()))) &&
+        properties) {
+        VARIANT prohibit;
+        VariantInit(&prohibit);
+        prohibit.vt = VT_BOOL;
+        prohibit.boolVal = VARIANT_TRUE;
+        const OwnedString name(u"ProhibitDTD");
+        if (name) properties->setProperty(name.Get(), prohibit);
+    }
     return true;
 }
 
@@ -194,11 +251,15 @@ bool XmlParser::Load(const std::u16string& path)
         VARIANT_BOOL loaded = VARIANT_FALSE;
         const HRESULT result = engine->document->load(source.Get(), &loaded);
         if (!LoadResult(result, loaded, engine->document.Get(), engine->rootElement)) return false;
-        loadedPath = path;
     } catch (const std::bad_alloc&) {
         engine->rootElement.Reset();
         return false;
     }
+    if (!WithinDepthLimit()) {
+        engine->rootElement.Reset();
+        return false;
+    }
+    loadedPath = path;
     return true;
 }
 
@@ -210,19 +271,38 @@ bool XmlParser::LoadFromText(const std::u16string& text)
     if (!source) return false;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     const HRESULT result = engine->document->loadXML(source.Get(), &loaded);
-    return LoadResult(result, loaded, engine->document.Get(), engine->rootElement);
+    if (!LoadResult(result, loaded, engine->document.Get(), engine->rootElement)) return false;
+    if (WithinDepthLimit()) return true;
+    engine->rootElement.Reset();
+    return false;
 }
 
-bool XmlParser::Save(const std::u16string& path)
+bool XmlParser::Serialize(std::string& bytes) const
 {
-    if (loadedPath.empty() && path.empty()) return false;
     if (!engine->document || !engine->rootElement) return false;
+    // Saved into memory, in the form a save to a file takes, so the caller decides how the bytes
+    // reach the disk.
+    ComRef<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) || !stream) return false;
+    VARIANT target;
+    VariantInit(&target);
+    target.vt = VT_UNKNOWN;
+    target.punkVal = stream.Get();
+    if (FAILED(engine->document->save(target))) return false;
+    STATSTG info{};
+    if (FAILED(stream->Stat(&info, STATFLAG_NONAME)) || info.cbSize.QuadPart > 0x7FFFFFFF) return false;
+    const LARGE_INTEGER start{};
+    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return false;
     try {
-        const StringVariant target(path.empty() ? loadedPath : path);
-        return target && SUCCEEDED(engine->document->save(target.Get()));
+        bytes.assign(static_cast<std::size_t>(info.cbSize.QuadPart), '\0');
     } catch (const std::bad_alloc&) {
         return false;
     }
+    ULONG read = 0;
+    if (!bytes.empty() && (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) ||
+                           read != bytes.size()))
+        return false;
+    return true;
 }
 
 bool XmlParser::Unload()
