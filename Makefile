@@ -1,10 +1,15 @@
 # make demo: build and turn the bundled example package into an installer.
 # make test: build both programs (Linux and Windows) and run every test.
+# make install [PREFIX=/usr/local] [DESTDIR=]: the Linux program installed; make deb: its Debian package.
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_QUIET = -Wno-dev --log-level=WARNING
+PREFIX ?= /usr/local
+# What the Linux program needs to run (the dialog module comes with the program); no tests.
+PROGRAM_TARGETS = packwright pwinspect PackageInstaller man-pages desktop-icons
 
-.PHONY: all deps linux windows asan fuzz test test-linux test-windows test-asan test-fuzz demo bench clean
+.PHONY: all deps linux programs windows asan fuzz test test-linux test-windows test-asan test-fuzz test-large demo \
+  bench install deb clean
 
 all: linux windows
 
@@ -14,6 +19,10 @@ deps:
 linux: deps
 	@cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_QUIET)
 	@cmake --build build/linux -j$(JOBS)
+
+programs: deps
+	@cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_QUIET)
+	@cmake --build build/linux -j$(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 
 windows: deps
 	@cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
@@ -47,8 +56,22 @@ test-fuzz: fuzz
 
 test: test-fuzz test-asan test-windows test-linux
 
-demo: linux
+# An installer carrying the largest package allowed, extracted under wine: about 7 GiB of disk for
+# a minute or two, so not part of make test.
+test-large: linux
+	@sh scripts/large-package-check.sh
+
+demo: programs
 	@sh scripts/demo.sh
+
+install: programs
+	@DESTDIR="$(DESTDIR)" cmake --install build/linux --prefix "$(PREFIX)"
+
+# A build of its own, so that the package never carries what a test build left behind.
+deb: deps
+	@cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=Release $(CMAKE_QUIET)
+	@cmake --build build/deb -j$(JOBS) --target $(PROGRAM_TARGETS)
+	@sh scripts/make-deb.sh build/deb build/deb
 
 bench: linux
 	@sh scripts/bench.sh

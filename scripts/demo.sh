@@ -1,6 +1,6 @@
 #!/bin/sh
-# Shows the generator at work on the bundled example package: the command, the run log, what
-# the installer carries, and the exit code.
+# Shows the generator at work on the bundled example package: the command with its own messages,
+# the exit code, and what the installer carries.
 set -e
 cd "$(dirname "$0")/.."
 bin=build/linux/bin
@@ -8,16 +8,15 @@ mkdir -p out
 rm -f out/demo.exe
 echo "\$ $bin/packwright -File examples/demo.qpk -TargetDir out"
 set +e
-"$bin/packwright" -File examples/demo.qpk -TargetDir out 2>/dev/null
+"$bin/packwright" -File examples/demo.qpk -TargetDir out
 code=$?
 set -e
-echo
-echo "Run log ($bin/temp/VexaInstallGen.log, UTF-16LE shown as UTF-8):"
-iconv -f UTF-16LE -t UTF-8 "$bin/temp/VexaInstallGen.log" | sed 's/\r$//; s/^/  /'
-echo
+echo "\$ echo \$?"
+echo "$code"
+echo "(the run log holds the same messages as UTF-16LE: $bin/temp/VexaInstallGen.log)"
 if [ -f out/demo.exe ]; then
+  echo
   echo "\$ $bin/pwinspect out/demo.exe"
   "$bin/pwinspect" out/demo.exe || true
-  echo
 fi
-echo "exit code: $code"
+exit "$code"

@@ -19,7 +19,7 @@ enum PeResult : int {
     PeBadResources = -4,       // the resource directory is truncated, cyclic or points outside the image
     PeLayoutRefused = -5,      // the resources cannot be rewritten without moving what must not move
     PeWriteFailed = -6,        // writing or renaming the new file failed
-    PeTooLarge = -7,           // a size does not fit the format's 32 bits
+    PeTooLarge = -7,           // a size does not fit the format's 32 bits, or the image would grow past 2 GiB
 };
 
 struct PeSection {

@@ -26,6 +26,8 @@ constexpr std::size_t ChunkSize = 1u << 20;
 // Patches closer than this are copied through memory together rather than split into many small copies.
 constexpr std::uint64_t PatchGap = 64u << 10;
 constexpr std::uint32_t MaxRelocationBytes = 64u << 20;
+// Loaded images do not read back what lies past 2 GiB, so none is grown beyond it.
+constexpr std::uint64_t MaxLoadableImage = 1ull << 31;
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -345,6 +347,7 @@ private:
             imageEnd = std::max(imageEnd, std::uint64_t(s.virtualAddress) + s.MappedSize());
         imageEnd = AlignUp(imageEnd, image.SectionAlignment());
         if (imageEnd > 0xFFFFFFFFu) return PeTooLarge;
+        if (imageEnd > MaxLoadableImage && imageEnd > image.SizeOfImage()) return PeTooLarge;
         Patch32(optional + 56, static_cast<std::uint32_t>(imageEnd));
         const std::int64_t initialized = std::int64_t(LoadU32(headers.data() + optional + 8)) + initializedDelta;
         Patch32(optional + 8, static_cast<std::uint32_t>(std::clamp<std::int64_t>(initialized, 0, 0xFFFFFFFFll)));

@@ -230,8 +230,8 @@ def expect_installer(ws, path, package_path, display_names, version_text, packag
     equal(version.get("ProductVersion"), version_text, "ProductVersion")
     equal(version.get("FileVersion"), version_text, "FileVersion")
     numbers = [int(part) for part in version_text.split(".")]
-    equal(version.get("fileVersion"), numbers, "fixed file version")
-    equal(version.get("productVersion"), numbers, "fixed product version")
+    equal(version.get("fixedFileVersion"), numbers, "fixed file version")
+    equal(version.get("fixedProductVersion"), numbers, "fixed product version")
     with open(package_path, "rb") as source:
         package = source.read()
     extracted = extract_package(ws, path, installer)

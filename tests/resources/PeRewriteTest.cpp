@@ -479,3 +479,29 @@ TEST(PeRewrite, FindChoosesNeutralThenEnglishThenFirst)
     EXPECT_NE(image.FindExact(Id(6), Id(2), 1036), nullptr);
     EXPECT_EQ(image.Find(Id(6), Id(4)), nullptr);
 }
+
+TEST(PeRewrite, GrowthPastTwoGibibytesOfImageIsRefused)
+{
+    // A large uninitialised section puts .rsrc just below 2 GiB, with a small file.
+    Image image = WithResources(SampleTree());
+    image.sections.insert(image.sections.begin() + 1, {".bss", {}, 0xC0000080, 0x7FFB0000, false});
+    ASSERT_EQ(SectionRva(image, 2), 0x7FFB2000u);
+    image.sections[2].data = ResourceSection(SampleTree(), SectionRva(image, 2));
+    image.directories[2] = {2, 0, static_cast<std::uint32_t>(image.sections[2].data.size())};
+    const std::u16string path = WriteTemp(Build(image));
+    const auto writeBin = [&path](std::size_t size) {
+        ResourceUpdate update;
+        if (!update.Begin(path) || !update.Update(Named(u"BIN"), Id(300), 1033, Filled(size, 42))) return -100;
+        return update.End(false) ? int{PeOk} : update.LastError();
+    };
+    // Up to 2 GiB the image grows as usual, ending at 2 GiB at most.
+    ASSERT_EQ(writeBin(0x40000), PeOk);
+    const Bytes grown = ReadBack(path);
+    for (const std::string& problem : CheckImage(grown)) ADD_FAILURE() << problem;
+    PeImage read;
+    ASSERT_EQ(read.Open(path), PeOk);
+    EXPECT_LE(read.SizeOfImage(), 0x80000000u);
+    // Further growth is refused and leaves the file as it was.
+    EXPECT_EQ(writeBin(0x60000), PeTooLarge);
+    EXPECT_EQ(FirstDifferences(ReadBack(path), grown), "");
+}

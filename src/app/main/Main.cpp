@@ -1,5 +1,6 @@
 // Entry point of the generator program.
 #include "app/GeneratorApp.h"
+#include "app/InformationSwitches.h"
 #include "app/RunModeFactory.h"
 #include "platform/Platform.h"
 
@@ -13,6 +14,8 @@ GeneratorApp theApp(CreateRunMode);
 int main(int argc, char** argv)
 {
     platform::SetArguments(argc, argv);
+    int exitCode = 0;
+    if (AnswerInformationSwitch(platform::Arguments(), exitCode)) return exitCode;
     theApp.InitInstance();
     return theApp.ExitInstance();
 }

@@ -2,6 +2,8 @@
 #include "inspect/ResourceReport.h"
 
 #include <cstdio>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -11,6 +13,7 @@
 #include "resources/IconFile.h"
 #include "resources/PeImage.h"
 #include "resources/ResourceImage.h"
+#include "resources/ResourceTree.h"
 #include "resources/VersionNodes.h"
 
 namespace {
@@ -235,7 +238,8 @@ private:
     }
 
     // The version resource the loader would pick, flattened: its U.S. English strings and the
-    // fixed numbers as four-number lists. Empty when there is none.
+    // fixed numbers as four-number lists. Empty when there is none. The loader looks strings up
+    // without regard to case and takes the first, so no two keys here differ only in case.
     Json LoaderVersion(const Json& versions) const
     {
         std::uint16_t language = 0;
@@ -244,14 +248,19 @@ private:
         for (const Json& version : versions) {
             if (version["name"] != 1 || version["language"] != language) continue;
             Json flat = Json::object();
+            std::set<std::u16string> taken = {u"FIXEDFILEVERSION", u"FIXEDPRODUCTVERSION"};
             for (const Json& table : version["stringTables"]) {
                 if (table["key"] != "040904b0") continue;
-                for (const Json& text : table["strings"]) flat[text["key"].get<std::string>()] = text["value"];
+                for (const Json& text : table["strings"]) {
+                    const std::string key = text["key"].get<std::string>();
+                    if (taken.insert(ToUpperUtf16(FromUtf8(key))).second) flat[key] = text["value"];
+                }
             }
             if (!version["fixed"].is_null())
-                for (const char* field : {"fileVersion", "productVersion"}) {
+                for (const auto& [field, fixedField] : {std::pair{"fixedFileVersion", "fileVersion"},
+                                                        std::pair{"fixedProductVersion", "productVersion"}}) {
                     Json numbers = Json::array();
-                    std::string dotted = version["fixed"][field];
+                    std::string dotted = version["fixed"][fixedField];
                     for (std::size_t start = 0;;) {
                         const std::size_t dot = dotted.find('.', start);
                         numbers.push_back(std::stoi(dotted.substr(start, dot - start)));

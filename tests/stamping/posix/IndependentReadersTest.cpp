@@ -13,6 +13,7 @@
 #include "platform/Sha256.h"
 #include "platform/Utf.h"
 #include "resources/ResourceStamperSteps.h"
+#include "support/CommandRun.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
@@ -20,25 +21,8 @@
 
 namespace {
 
-struct CommandRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-CommandRun RunCommand(const std::string& command)
-{
-    const std::string errFile = ToUtf8(platform::JoinPath(testfiles::NewFolder(u"run"), u"stderr.txt"));
-    CommandRun run;
-    FILE* pipe = popen((command + " 2>" + errFile).c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
-}
+using testrun::CommandRun;
+using testrun::RunCommand;
 
 std::string Inspect() { return std::string(TEST_BINARY_DIR) + "/bin/pwinspect"; }
 

@@ -1,0 +1,7 @@
+// Windows keeps its command line as it is: every argument goes to the unattended mode.
+#include "app/InformationSwitches.h"
+
+bool AnswerInformationSwitch(const std::vector<std::u16string>&, int&)
+{
+    return false;
+}
