@@ -238,10 +238,22 @@ def case_unusual_paths(ws):
     # The log is UTF-16: there a stray byte reads as the replacement character.
     equal(ws.log(), cli_e2e.log_bytes(message.replace("\udcfe", "\ufffd").replace("\udce9", "\ufffd")), "run log")
 
-    long_name = os.path.join(ws.folder("p"), "n" * 300 + ".qpk")
-    result = run(ws, "-File", long_name, "-TargetDir", out)
-    message = f'QPK file "{long_name}" does not exist.'
-    expect(ws, result, 1, [message], {message: f"{long_name}: File name too long"})
+    # Each input named by a path with a component longer than the system takes.
+    too_long = os.path.join(ws.folder("p"), "n" * 300)
+    package = ws.package()
+    for arguments, message, path in [
+        (["-File", too_long + ".qpk", "-TargetDir", out], 'QPK file "{}" does not exist.', too_long + ".qpk"),
+        (["-File", package, "-TargetDir", too_long], 'Target directory "{}" does not exist.', too_long),
+        (["-File", package, "-TargetDir", out, "-Icon", too_long + ".ico"], 'Icon file "{}" does not exist.',
+         too_long + ".ico"),
+        (["-Settings", too_long + ".xml"], 'Settings file "{}" does not exist.', too_long + ".xml"),
+    ]:
+        result = run(ws, *arguments)
+        expect(ws, result, 1, [message.format(path)], {message.format(path): f"{path}: File name too long"})
+    # A file where a folder is wanted says so.
+    result = run(ws, "-File", package, "-TargetDir", package)
+    message = f'Target directory "{package}" does not exist.'
+    expect(ws, result, 1, [message], {message: f"{package}: Not a directory"})
 
 
 def case_bad_icon(ws):

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "generator/PackageLimit.h"
 #include "generator/SettingsValidator.h"
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
@@ -193,6 +195,55 @@ TEST_F(ValidatorFolder, DefaultedFlagsAreNeverCleared)
     EXPECT_EQ(forced.version, u"1.0.0.0");
     EXPECT_EQ(forced.targetFileDefaulted, 0);
     EXPECT_EQ(forced.versionDefaulted, 0);
+}
+
+TEST_F(ValidatorFolder, RefusalsThatForceDoesNotLift)
+{
+    // The generator's folder, with its template, is the scratch folder here.
+    const std::u16string templatePath = platform::JoinPath(folder, u"PackageInstaller.exe");
+    ASSERT_TRUE(testfiles::Write(templatePath, "template"));
+    const std::u16string big = platform::JoinPath(folder, u"big.qpk");
+    ASSERT_TRUE(testfiles::Write(big, ""));
+    std::filesystem::resize_file(testfiles::Native(big), LargestPackageSize + 1);   // sparse, nothing written
+    const std::u16string atLimit = platform::JoinPath(folder, u"limit.qpk");
+    ASSERT_TRUE(testfiles::Write(atLimit, ""));
+    std::filesystem::resize_file(testfiles::Native(atLimit), LargestPackageSize);
+
+    const std::u16string longest(3889, u'd');
+    const struct {
+        const char* label;
+        std::u16string source, targetPath, targetFile, displayName;
+        std::map<std::uint16_t, std::u16string> names;
+        int code;
+    } cases[] = {
+        {"the template as installer", u"demo.qpk", folder, u"PackageInstaller.exe", u"D", {}, InstallerIsTemplate},
+        {"the template without extension, through another spelling", u"demo.qpk",
+         platform::JoinPath(platform::JoinPath(folder, u"out"), u".."), u"PackageInstaller", u"D", {},
+         InstallerIsTemplate},
+        {"another name beside the template", u"demo.qpk", folder, u"setup.exe", u"D", {}, 0},
+        {"the longest display name", u"demo.qpk", u"", u"", longest, {}, 0},
+        {"one unit more", u"demo.qpk", u"", u"", longest + u"d", {}, DisplayNameTooLong},
+        {"one language's name too long", u"demo.qpk", u"", u"", u"D", {{1041, longest + u"d"}}, DisplayNameTooLong},
+        {"a package at the limit", atLimit, u"", u"", u"", {}, 0},
+        {"a package over it", big, u"", u"", u"", {}, PackageTooLarge},
+    };
+    for (const auto& c : cases) {
+        for (const int force : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.label << (force ? " with force" : ""));
+            GenSettings record;
+            record.generatorFolder = folder;
+            record.sourceFile = c.source;
+            record.targetPath = c.targetPath.empty() ? folder : c.targetPath;
+            record.targetFile = c.targetFile;
+            record.displayName = c.displayName;
+            record.displayNames = c.names;
+            record.force = force;
+            ValidationWarnings warnings;
+            EXPECT_EQ(SettingsValidator::Check(record, warnings), c.code);
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+    EXPECT_EQ(testfiles::Read(templatePath), "template");
 }
 
 TEST(SettingsValidator, Versions)
