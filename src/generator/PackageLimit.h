@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
-// With one byte more, the template, its resources and the package no longer make an image that
-// Windows loads: the installer would be written and then fail to start.
-inline constexpr std::uint64_t LargestPackageSize = 2147481448;
+// 2 GiB less 16 MiB. The whole image must stay below 2 GiB to load and read back its resources;
+// the template's code and its other resources (names in seven languages, icons) take the rest,
+// with room for long names and a larger template.
+inline constexpr std::uint64_t LargestPackageSize = 2130706432;

@@ -34,7 +34,7 @@ public:
 
     XmlParser parser;
     std::u16string programVersion;  // ProductVersion of the running program, as its version resource has it
-    std::u16string saveFailure;     // why the last SaveTo failed, in the host's words; empty after a success
+    std::u16string saveFailure;     // why the last SaveTo failed; empty after a success
 
 private:
     int ReadRecord();

@@ -25,7 +25,7 @@ WRITE_FAILED = ("Failed to write to directory \"{}\". Please make sure the direc
                 "protected and that you have sufficient permissions to write to it.")
 TEMPLATE_REFUSED = ("The .exe file \"{}\" is the template installer of Packwright itself and may not be replaced. "
                     "Please choose another target directory or .exe file name.")
-LARGEST_PACKAGE = 2147481448
+LARGEST_PACKAGE = 2130706432
 DISPLAY_LIMIT = 3889
 
 

@@ -140,7 +140,9 @@ def case_document_table(ws):
                 equal(ws.settings_xml().find("installer").findtext("displayName"), display, "stored display name")
             equal(settings_files(ws), [] if display is None else ["GenSettings.xml"], "the program's folder")
         except Failure as failure:
-            failures.append(f"[{label}] {failure}")
+            log = ws.log()
+            shown = log.decode("utf-16-le", "replace") if log is not None else None
+            failures.append(f"[{label}] {failure}\n  run log: {shown!r}")
     check(not failures, "\n".join(failures))
 
 

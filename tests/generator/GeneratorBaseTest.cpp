@@ -91,7 +91,7 @@ TEST(GeneratorBase, ValidationCodeMessages)
         {DisplayNameTooLong, u"", false, {Error(641, u"3889")}},
         // The size is looked up when the message is made; S.qpk is not there.
         {PackageTooLarge, u"", false,
-         {Error(642, u"\"S.qpk\" has 0 bytes, the largest size allowed is 2147481448 bytes")}},
+         {Error(642, u"\"S.qpk\" has 0 bytes, the largest size allowed is 2130706432 bytes")}},
         {16, u"x", false, {}},
         {-1, u"x", true, {}},
     };

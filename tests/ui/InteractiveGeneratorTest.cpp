@@ -356,4 +356,38 @@ TEST_F(InteractiveGeneratorTest, BrowseButtonsReplaceTheirFieldOnlyWhenConfirmed
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(InteractiveGeneratorTest, RelativeEntriesAreStoredForADialogStartedElsewhere)
+{
+    // The working folder is the process's; it is put back whatever happens.
+    struct WorkingFolder {
+        explicit WorkingFolder(const fs::path& to) : previous(fs::current_path()) { fs::current_path(to); }
+        ~WorkingFolder() { fs::current_path(previous); }
+        fs::path previous;
+    };
+    const fs::path stored = folder / "GenSettings.xml";
+    {
+        WorkingFolder here(folder);
+        ui.script = [&](FakeDialog& d) {
+            TypeAll(d, u"Notes.qpk", u"out", u"", u"", u"", u"app.ico");
+            d.Press(GenerateButton);
+        };
+        ASSERT_EQ(generator.Init(u""), 1);
+        ASSERT_EQ(generator.SaveSettings(U(stored)), 1);
+        EXPECT_EQ(generator.settings.Get(SourceFile), u"Notes.qpk");  // this run's messages keep what was typed
+    }
+
+    ScratchFolder elsewhere;
+    WorkingFolder there(fs::path(elsewhere.Path()));
+    FakeUserInterface laterUi;
+    TestGenerator later(laterUi);
+    laterUi.script = [&](FakeDialog& d) { d.Press(GenerateButton); };
+    EXPECT_EQ(later.Init(U(stored)), 1);
+    later.Close();
+    EXPECT_TRUE(laterUi.boxes.empty()) << (laterUi.boxes.empty() ? "" : ToUtf8(laterUi.boxes[0].text));
+    EXPECT_EQ(fs::path(laterUi.textsAtOpen[PackageEdit]), fs::absolute(package));
+    EXPECT_EQ(fs::path(laterUi.textsAtOpen[TargetEdit]), fs::absolute(folder / "out"));
+    EXPECT_EQ(fs::path(laterUi.textsAtOpen[IconEdit]), fs::absolute(icon));
+}
+
 } // namespace
+
