@@ -146,7 +146,16 @@ void Install(Window& w)
     SetText(w.dialog, ControlFolder, w.folder.path);
     w.replace = false;
     const std::wstring target = JoinPath(w.folder.path, w.packageName);
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    const DWORD existing = GetFileAttributesW(target.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A folder of the package's name is never replaced.
+        w.exitCode = ExitFailed;
+        const std::wstring blocked = Fill(LoadText(TextWriteFailed), {w.packageName, w.folder.path});
+        SetText(w.dialog, ControlStatus, blocked);
+        Box(w, blocked, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (existing != INVALID_FILE_ATTRIBUTES) {
         const std::wstring question = Fill(LoadText(TextReplace), {w.packageName, w.folder.path});
         if (Box(w, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
         w.replace = true;

@@ -1,7 +1,7 @@
 // Drives the template installer's window from outside, as a user would.
 //   TemplateDriver window  INSTALLER NAME INSTALL INTRO [SHOT]  what the window shows; Cancel
 //   TemplateDriver picker  INSTALLER TITLE                     Change... opens the folder picker; cancel both
-//   TemplateDriver install INSTALLER FOLDER [SHOT]             Install into FOLDER, progress, Close
+//   TemplateDriver install INSTALLER FOLDER [SHOT_WRITING SHOT]  Install into FOLDER, progress, Close
 //   TemplateDriver replace INSTALLER FOLDER                    the file exists: No keeps it, Yes replaces it
 //   TemplateDriver stop    INSTALLER FOLDER                    Cancel right after Install
 //   TemplateDriver fail    INSTALLER FOLDER                    Install into a path that cannot be a folder
@@ -101,13 +101,15 @@ HWND WaitForSecond(const PROCESS_INFORMATION& info, HWND main)
 }
 
 // Waits until the package is written (the Install button is gone); the progress positions seen
-// on the way, in order.
-std::vector<int> WatchWrite(HWND window)
+// on the way, in order. A picture of the window half way goes to `shot` when given.
+std::vector<int> WatchWrite(HWND window, const std::wstring& shot)
 {
     std::vector<int> seen;
+    bool pictured = shot.empty();
     for (DWORD waited = 0; waited < 120000; waited += 2) {
         const int position = Progress(window);
         if (seen.empty() || seen.back() != position) seen.push_back(position);
+        if (!pictured && position >= 300 && position <= 700) pictured = SaveScreenshot(window, shot);
         if (!Shown(window, IDOK)) break;
         Sleep(2);
     }
@@ -248,7 +250,7 @@ int Run(const std::wstring& mode, const std::wstring& program, int argc, wchar_t
                     }
                 }
             }
-            const std::vector<int> seen = WatchWrite(window);
+            const std::vector<int> seen = WatchWrite(window, argc > 5 ? argv[4] : L"");
             std::printf("progress seen:");
             for (const int position : seen) std::printf(" %d", position);
             std::printf("\n");
@@ -263,7 +265,10 @@ int Run(const std::wstring& mode, const std::wstring& program, int argc, wchar_t
             }
             Check(Progress(window) == 1000, "the progress bar is full at the end");
             Check(!Shown(window, IDOK), "Install is gone once the package is written");
-            Check(Contains(Text(window, ControlStatus), L"was written to"), "the window says the package was written");
+            const std::wstring status = Text(window, ControlStatus), ending = L" was written to " + Text(window, ControlFolder) + L".";
+            std::printf("status \"%s\"\n", Utf8(status).c_str());
+            Check(status.size() > ending.size() && status.compare(status.size() - ending.size(), ending.size(), ending) == 0,
+                  "the window says where the package was written");
             Check(Text(window, IDCANCEL) == L"C&lose", "Cancel became Close");
             if (!shot.empty()) SaveScreenshot(window, shot);
             Press(window, IDCANCEL);

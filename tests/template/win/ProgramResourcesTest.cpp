@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -129,6 +130,51 @@ TEST(ProgramResources, TemplateHoldsWhatThePipelineStamps)
     EXPECT_NE(FindResourceExW(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), 1033), nullptr);
     // What current icon tools write, so that their files fit the template.
     EXPECT_EQ(GroupEntries(module, 100), "16x16x32 32x32x32 48x48x32 ");
+    FreeLibrary(module);
+}
+
+// The sixteen entries of string block `block` in exactly `language`; empty when it is missing.
+std::vector<std::wstring> StringBlock(HMODULE module, WORD block, WORD language)
+{
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(block), language);
+    if (!found) return {};
+    const auto* units = static_cast<const wchar_t*>(LockResource(LoadResource(module, found)));
+    const std::size_t count = SizeofResource(module, found) / 2;
+    std::vector<std::wstring> entries;
+    for (std::size_t at = 0; entries.size() < 16 && at < count; at += 1 + units[at])
+        entries.emplace_back(units + at + 1, std::min<std::size_t>(units[at], count - at - 1));
+    return entries;
+}
+
+// The %1, %2 ... markers of a text, in order.
+std::wstring Markers(const std::wstring& text)
+{
+    std::wstring markers;
+    for (std::size_t at = text.find(L'%'); at != std::wstring::npos && at + 1 < text.size(); at = text.find(L'%', at + 1))
+        markers += text.substr(at, 2);
+    return markers;
+}
+
+// The installer's own texts (ids 1 to 15) exist in every stamped language, and each translation
+// takes the same arguments as the U.S. English text, so none is dropped or misplaced when filled.
+TEST(ProgramResources, TemplateTextsInEveryLanguageTakeTheSameArguments)
+{
+    HMODULE module = LoadLibraryExW(ProgramPath("PackageInstaller.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const std::vector<std::wstring> english = StringBlock(module, 1, 1033);
+    ASSERT_EQ(english.size(), 16u);
+    for (WORD language : {1031, 3082, 1036, 1040, 1041, 2052}) {
+        const std::vector<std::wstring> texts = StringBlock(module, 1, language);
+        ASSERT_EQ(texts.size(), 16u) << "language " << language;
+        for (unsigned id = 1; id <= 15; ++id) {
+            EXPECT_FALSE(texts[id].empty()) << "text " << id << " in language " << language;
+            std::wstring wanted = Markers(english[id]), got = Markers(texts[id]);
+            std::sort(wanted.begin(), wanted.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, wanted) << "markers of text " << id << " in language " << language;
+        }
+    }
+    EXPECT_NE(FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(200), 1033), nullptr) << "the window";
     FreeLibrary(module);
 }
 
