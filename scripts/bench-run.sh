@@ -109,15 +109,17 @@ EOF
 done
 
 # Replacing an installer that is already there: the new one must be on the disk before it takes the
-# old one's name, so the yardstick is cp followed by a sync of the copy.
+# old one's name, so the yardstick is cp over an earlier copy followed by a sync of the copy.
 mib=${BENCH_REPLACE_MIB:-512}
 package="$work/big$mib.qpk"
 head -c "$((mib * 1024 * 1024))" /dev/urandom >"$package"
 run_build "$package" >/dev/null
+cp "$package" "$work/out/copy.bin"
+# Both start from files on the disk, not from writeback of their own set-up still running.
+sync "$package" "$work/out/copy.bin" "$work/out/big$mib.exe"
 best_copy="" best_build=""
 i=0
 while [ "$i" -lt "$runs" ]; do
-  rm -f "$work/out/copy.bin"
   set -- $(measure sh -c 'cp "$1" "$2" && sync "$2"' sh "$package" "$work/out/copy.bin")
   copy=$1
   set -- $(run_build "$package")
