@@ -62,10 +62,11 @@ bool InstallerBuilder::Prepare(const GenSettings& record)
     tempCopyPath = tempFolder + platform::PathSeparator + settings.Get(TargetFile);
     DestroyStamper(stamper);
     // Only the finished copy must reach the disk, once, before it replaces the installer; when it
-    // is to be moved there, its bytes go to the disk while they are written.
-    CreateStamper(stamper, tempCopyPath,
-                  platform::MovesWithinVolume(tempFolder, settings.Get(TargetPath)) ? platform::Durability::Staged
-                                                                                    : platform::Durability::Scratch);
+    // is to be moved over one, its bytes go to the disk while they are written. A new installer is
+    // never synced, so starting its writeback early would only slow the build.
+    const bool replaces = platform::PathExists(platform::JoinPath(settings.Get(TargetPath), settings.Get(TargetFile)));
+    const bool staged = replaces && platform::MovesWithinVolume(tempFolder, settings.Get(TargetPath));
+    CreateStamper(stamper, tempCopyPath, staged ? platform::Durability::Staged : platform::Durability::Scratch);
     return true;
 }
 
