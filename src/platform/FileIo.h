@@ -71,6 +71,15 @@ public:
     bool IsOpen() const { return handle != InvalidHandle; }
 
 private:
+    // Closes any earlier file and starts the state of a new one at `name`.
+    void Begin(const std::u16string& name, Durability how)
+    {
+        Close();
+        failed = synced = false;
+        durability = how;
+        written = writtenBack = 0;
+        path = name;
+    }
     void Appended(std::uint64_t length);
 
     static constexpr std::intptr_t InvalidHandle = -1;

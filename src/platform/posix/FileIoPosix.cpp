@@ -153,11 +153,7 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
 
 bool OutputFile::Create(const std::u16string& name, Durability how)
 {
-    Close();
-    failed = synced = false;
-    durability = how;
-    written = writtenBack = 0;
-    path = name;
+    Begin(name, how);
     if (name.empty()) return false;
     const int fd = open(PathToNative(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -170,11 +166,7 @@ bool OutputFile::Create(const std::u16string& name, Durability how)
 
 bool OutputFile::CreateUnnamed(const std::u16string& folder, Durability how)
 {
-    Close();
-    failed = synced = false;
-    durability = how;
-    written = writtenBack = 0;
-    path = folder;
+    Begin(folder, how);
     // No failure is recorded: a file system without unnamed files is no failure, a named file follows.
     const int fd = open(folder.empty() ? "." : PathToNative(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return false;

@@ -99,10 +99,7 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
 
 bool OutputFile::Create(const std::u16string& name, Durability how)
 {
-    Close();
-    failed = false;
-    durability = how;
-    path = name;
+    Begin(name, how);
     if (name.empty()) return false;
     HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);

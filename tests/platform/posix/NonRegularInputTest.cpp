@@ -21,7 +21,7 @@ std::u16string TakenReason()
 
 } // namespace
 
-TEST(SpecialInput, EveryKindThatIsNoRegularFileFailsAtOnce)
+TEST(NonRegularInput, EveryKindThatIsNoRegularFileFailsAtOnce)
 {
     const ScratchFolder scratch;
     const std::u16string fifo = scratch.File(u"f.qpk");
@@ -47,7 +47,7 @@ TEST(SpecialInput, EveryKindThatIsNoRegularFileFailsAtOnce)
     }
 }
 
-TEST(SpecialInput, AFileThatShrinksWhileReadIsNamed)
+TEST(NonRegularInput, AFileThatShrinksWhileReadIsNamed)
 {
     const ScratchFolder scratch;
     const std::u16string path = scratch.Write(u"p.qpk", std::string(8192, 'x'));
