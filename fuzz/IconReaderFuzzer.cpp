@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "resources/ByteSource.h"
+#include "pe/ByteSource.h"
 #include "resources/IconFile.h"
 #include "resources/StampResult.h"
 

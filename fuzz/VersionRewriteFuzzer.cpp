@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "resources/FileVersionInfo.h"
+#include "ownversion/FileVersionInfo.h"
 #include "resources/StampResult.h"
-#include "resources/VersionInfoReading.h"
+#include "ownversion/VersionInfoReading.h"
 #include "resources/VersionQuery.h"
 #include "resources/VersionRewrite.h"
 

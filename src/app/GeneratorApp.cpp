@@ -2,7 +2,7 @@
 #include "app/GeneratorApp.h"
 
 #include "app/StartupCheck.h"
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The early version check: what to report and how to end.
 #include "app/StartupCheck.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/FailureCause.h"
 #include "settings/GenSettingsFile.h"
 

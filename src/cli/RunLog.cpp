@@ -1,7 +1,7 @@
 // The run log: where it lies, how an entry is encoded.
 #include "cli/RunLog.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/FailureCause.h"
 #include "platform/Platform.h"
 

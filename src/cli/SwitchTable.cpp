@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 
 bool SwitchTable::IsSwitch(const std::u16string& argument)
 {

@@ -1,13 +1,13 @@
 // Builds one installer: template copy, embedded resources, copy into the target folder.
 #include "generator/InstallerBuilder.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/BusyPointer.h"
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
-#include "resources/ProgressSink.h"
+#include "pe/ProgressSink.h"
 #include "resources/ResourceStamperSteps.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What both run modes share: one generation, validation, code-to-message tables and the start checks.
 #include "generator/InstallerGenerator.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "generator/PackageLimit.h"
 #include "generator/SettingsValidator.h"
 #include "platform/AbsolutePath.h"

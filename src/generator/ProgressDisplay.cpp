@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 
 namespace {
 constexpr int ProgressFormatText = 750;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "resources/ProgressSink.h"
+#include "pe/ProgressSink.h"
 
 class ProgressDisplay : public ProgressSink {
 public:

@@ -1,7 +1,7 @@
 // Validation of one generation's inputs: defaults, corrections and the downgrades of `force`.
 #include "generator/SettingsValidator.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "generator/PackageLimit.h"
 #include "platform/FailureCause.h"
 #include "platform/FileMove.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "resources/ByteReader.h"
-#include "resources/ByteSource.h"
+#include "pe/ByteReader.h"
+#include "pe/ByteSource.h"
 #include "resources/StampResult.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The icon stamp: the images of the target's icon group replaced from an .ico file.
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
-#include "resources/ByteSource.h"
+#include "pe/ByteSource.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceStamperSteps.h"
 

@@ -1,7 +1,7 @@
 // Read access to the resources of an executable file, as the loader gives it.
 #include "resources/ResourceImage.h"
 
-#include "resources/PeImage.h"
+#include "pe/PeImage.h"
 
 namespace {
 constexpr std::uint16_t LanguageNeutral = 0;

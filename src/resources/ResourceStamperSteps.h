@@ -7,7 +7,7 @@
 
 #include "resources/IconFile.h"
 #include "resources/ResourceStamper.h"
-#include "resources/ResourceTree.h"
+#include "pe/ResourceTree.h"
 
 inline constexpr std::uint16_t LanguageEnglishUs = 1033;
 inline constexpr std::uint16_t VersionResourceId = 1;

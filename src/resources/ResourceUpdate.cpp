@@ -3,7 +3,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
-#include "resources/PeImage.h"
+#include "pe/PeImage.h"
 
 ResourceUpdate::ResourceUpdate() : image(std::make_unique<PeImage>()) {}
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
-#include "resources/ResourceTree.h"
+#include "pe/ResourceTree.h"
 
 class PeImage;
 

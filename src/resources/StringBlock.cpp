@@ -1,7 +1,7 @@
 // Assembly of one string-table block.
 #include "resources/StringBlock.h"
 
-#include "resources/ByteReader.h"
+#include "pe/ByteReader.h"
 #include "resources/StampResult.h"
 
 namespace {

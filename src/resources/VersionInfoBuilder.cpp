@@ -2,7 +2,7 @@
 #include "resources/VersionInfoBuilder.h"
 
 #include "BuildVersion.h"
-#include "resources/ByteWriter.h"
+#include "pe/ByteWriter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "resources/ByteReader.h"
+#include "pe/ByteReader.h"
 
 std::span<const std::uint8_t> VersionNodeHeader::Value(std::span<const std::uint8_t> bytes) const
 {

@@ -1,7 +1,7 @@
 // Version information of a file, as the system's version functions give it.
 #include "resources/VersionQuery.h"
 
-#include "resources/ByteReader.h"
+#include "pe/ByteReader.h"
 #include "resources/ResourceImage.h"
 
 namespace {

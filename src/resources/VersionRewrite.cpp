@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "resources/ByteReader.h"
+#include "pe/ByteReader.h"
 #include "resources/VersionNodes.h"
 #include "resources/StampResult.h"
 

@@ -1,5 +1,5 @@
 // The version stamp: ProductVersion and FileVersion of the 040904b0 table, then the fixed numbers.
-#include "resources/ByteReader.h"
+#include "pe/ByteReader.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceStamperSteps.h"
 #include "resources/VersionQuery.h"

@@ -1,7 +1,7 @@
 // The settings record: construction defaults and the per-language name rules.
 #include "settings/GenSettings.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Platform.h"
 
 GenSettings::GenSettings()

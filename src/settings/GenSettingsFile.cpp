@@ -1,12 +1,12 @@
 // Reading and writing the settings file: which element and attribute holds which field.
 #include "settings/GenSettingsFile.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
 #include "platform/FailureCause.h"
 #include "platform/Utf.h"
-#include "resources/FileVersionInfo.h"
+#include "ownversion/FileVersionInfo.h"
 
 #include <climits>
 #include <cstdint>

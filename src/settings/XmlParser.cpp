@@ -2,7 +2,7 @@
 // string-table forms of every operation, and element text.
 #include "settings/XmlParser.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/FileIo.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // The interactive run mode.
 #include "ui/InteractiveGenerator.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "settings/GenSettingsFile.h"
 
 namespace {

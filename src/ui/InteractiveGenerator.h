@@ -5,7 +5,7 @@
 #include <string>
 
 #include "generator/InstallerGenerator.h"
-#include "resources/ProgressSink.h"
+#include "pe/ProgressSink.h"
 #include "ui/MainDialogHost.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/UserInterface.h"

@@ -1,7 +1,7 @@
 // The main dialog's behaviour, independent of the toolkit that draws it.
 #include "ui/MainDialog.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "generator/SettingsValidator.h"
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"

@@ -1,7 +1,7 @@
 // Message boxes of the interactive mode.
 #include "ui/MessageBoxReporter.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 
 namespace {
 constexpr int ErrorTitleText = 716;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "resources/ProgressSink.h"
+#include "pe/ProgressSink.h"
 #include "ui/DialogView.h"
 #include "ui/MessageBoxSink.h"
 

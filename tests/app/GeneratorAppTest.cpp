@@ -6,7 +6,7 @@
 
 #include "app/GeneratorApp.h"
 #include "app/StartupCheck.h"
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 

@@ -1,7 +1,7 @@
 // The build tells a progress sink how far the package is written, and when the embedding is over.
 #include "BuilderFixture.h"
 
-#include "resources/ProgressSink.h"
+#include "pe/ProgressSink.h"
 
 using namespace buildertest;
 

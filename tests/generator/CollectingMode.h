@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "generator/InstallerGenerator.h"
 
 class CollectingMode : public InstallerGenerator {

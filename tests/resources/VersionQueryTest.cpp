@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "resources/ByteReader.h"
+#include "pe/ByteReader.h"
 #include "resources/VersionQuery.h"
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "resources/RsrcWriter.h"
+#include "pe/RsrcWriter.h"
 
 namespace testpe {
 

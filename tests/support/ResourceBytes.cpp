@@ -1,8 +1,8 @@
 // Builders for the resource formats the stamper reads and writes, for tests.
 #include "support/ResourceBytes.h"
 
-#include "resources/ByteReader.h"
-#include "resources/ByteWriter.h"
+#include "pe/ByteReader.h"
+#include "pe/ByteWriter.h"
 
 namespace resbytes {
 

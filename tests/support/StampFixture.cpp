@@ -23,7 +23,7 @@ std::u16string BuildPath(const std::string& relative)
     return path;
 }
 
-std::u16string TargetPath() { return BuildPath("tests/stamping/StampTarget.exe"); }
+std::u16string TargetPath() { return BuildPath("tests/resources/StampTarget.exe"); }
 
 std::u16string CopyOfTarget(const std::u16string& folderName)
 {

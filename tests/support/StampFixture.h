@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/ResourceTree.h"
+#include "pe/ResourceTree.h"
 
 namespace stampfixture {
 

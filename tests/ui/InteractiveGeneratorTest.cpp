@@ -6,7 +6,7 @@
 
 #include "FakeUserInterface.h"
 #include "support/ScratchFolder.h"
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Utf.h"
 #include "settings/GenSettingsFile.h"
 #include "ui/InteractiveGenerator.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BuildVersion.h"
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 

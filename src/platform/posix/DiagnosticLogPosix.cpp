@@ -1,7 +1,7 @@
 // The stamper's diagnostic file in the "temp" folder of the program's state.
 #include "platform/DiagnosticLog.h"
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 #include "platform/posix/OwnedFile.h"

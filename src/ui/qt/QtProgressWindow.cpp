@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QProgressDialog>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "ui/qt/QtUserInterface.h"
 
 namespace qtui {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "generator/SettingsValidator.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Utf.h"
 #include "ui/MainDialogLayout.h"
 #include "ui/UserInterface.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 #include "support/CommandRun.h"

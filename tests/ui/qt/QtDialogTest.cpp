@@ -21,7 +21,7 @@
 #include <functional>
 #include <map>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "support/ScratchFolder.h"
 #include "ui/InteractiveGenerator.h"
 #include "ui/DialogModule.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Texts.h"
+#include "text/Texts.h"
 #include "platform/Utf.h"
 #include "resources/ResourceImage.h"
 #include "support/ScratchFolder.h"

@@ -1,0 +1,111 @@
+// A PE32 or PE32+ file: its headers, its section table and its resource directory, read by offset
+// so that the file is never loaded whole; and the rewrite of the file with a new resource tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileIo.h"
+#include "pe/ResourceTree.h"
+
+// Why reading or rewriting an image failed.
+enum PeResult : int {
+    PeOk = 0,
+    PeNotOpened = -1,          // the file is missing or cannot be read
+    PeNotAnImage = -2,         // no MZ/PE signatures, or an optional header we do not know
+    PeBadHeaders = -3,         // headers or the section table lie outside the file or contradict each other
+    PeBadResources = -4,       // the resource directory is truncated, cyclic or points outside the image
+    PeLayoutRefused = -5,      // the resources cannot be rewritten without moving what must not move
+    PeWriteFailed = -6,        // writing or renaming the new file failed
+    PeTooLarge = -7,           // a size does not fit the format's 32 bits, or the image would grow past 2 GiB
+};
+
+struct PeSection {
+    std::uint8_t rawName[8] = {};
+    std::string name;                 // long names ("/4") resolved through the COFF string table
+    std::uint32_t virtualSize = 0;
+    std::uint32_t virtualAddress = 0;
+    std::uint32_t sizeOfRawData = 0;
+    std::uint32_t pointerToRawData = 0;
+    std::uint32_t pointerToRelocations = 0;
+    std::uint32_t pointerToLinenumbers = 0;
+    std::uint16_t numberOfRelocations = 0;
+    std::uint16_t numberOfLinenumbers = 0;
+    std::uint32_t characteristics = 0;
+
+    // The loader reads nothing from the file for a section without a raw pointer.
+    bool HasRawData() const { return sizeOfRawData != 0 && pointerToRawData != 0; }
+    // What the loader maps: VirtualSize, or the raw size when VirtualSize is 0.
+    std::uint32_t MappedSize() const { return virtualSize != 0 ? virtualSize : sizeOfRawData; }
+};
+
+struct PeDataDirectory {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+};
+
+inline constexpr int PeDirectoryCertificate = 4;
+inline constexpr int PeDirectoryResource = 2;
+inline constexpr int PeDirectoryBaseReloc = 5;
+inline constexpr int PeDirectoryDebug = 6;
+
+class PeImage {
+public:
+    PeImage();
+    ~PeImage();
+    PeImage(const PeImage&) = delete;
+    PeImage& operator=(const PeImage&) = delete;
+
+    // Opens and checks the headers and the section table. A PeResult value.
+    int Open(const std::u16string& path);
+    void Close();
+
+    // Reads the resource directory into `tree`; the data stay in the file (ResourceData::FromFile).
+    // An image without a resource directory gives an empty tree. A PeResult value.
+    int ReadResources(ResourceTree& tree) const;
+
+    // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from this
+    // file. `outPath` must not be this image's own path. A PeResult value.
+    int WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
+                           platform::Durability durability = platform::Durability::Synced) const;
+
+    bool IsPe32Plus() const { return pe32Plus; }
+    std::uint32_t NtHeadersOffset() const { return ntOffset; }
+    std::uint32_t OptionalHeaderOffset() const { return ntOffset + 24; }
+    std::uint32_t SectionTableOffset() const { return sectionTableOffset; }
+    std::uint32_t FileAlignment() const { return fileAlignment; }
+    std::uint32_t SectionAlignment() const { return sectionAlignment; }
+    std::uint32_t SizeOfHeaders() const { return sizeOfHeaders; }
+    std::uint32_t SizeOfImage() const { return sizeOfImage; }
+    std::uint32_t CheckSum() const { return checkSum; }
+    std::uint32_t PointerToSymbolTable() const { return pointerToSymbolTable; }
+    std::uint32_t NumberOfSymbols() const { return numberOfSymbols; }
+    const std::vector<PeSection>& Sections() const { return sections; }
+    const std::vector<PeDataDirectory>& Directories() const { return directories; }
+    PeDataDirectory Directory(int index) const;
+    std::uint64_t FileSize() const;
+    const std::shared_ptr<platform::InputFile>& File() const { return file; }
+
+    // The section holding [rva, rva + length) in its raw data; -1 when none does.
+    int SectionOfRva(std::uint32_t rva, std::uint32_t length) const;
+    // The file offset of [rva, rva + length), which must lie in one section's raw data.
+    bool RvaToOffset(std::uint32_t rva, std::uint32_t length, std::uint64_t& offset) const;
+    bool ReadRva(std::uint32_t rva, void* buffer, std::uint32_t length) const;
+
+private:
+    std::shared_ptr<platform::InputFile> file;
+    bool pe32Plus = false;
+    std::uint32_t ntOffset = 0;
+    std::uint32_t sectionTableOffset = 0;
+    std::uint32_t fileAlignment = 0;
+    std::uint32_t sectionAlignment = 0;
+    std::uint32_t sizeOfHeaders = 0;
+    std::uint32_t sizeOfImage = 0;
+    std::uint32_t checkSum = 0;
+    std::uint32_t pointerToSymbolTable = 0;
+    std::uint32_t numberOfSymbols = 0;
+    std::vector<PeSection> sections;
+    std::vector<PeDataDirectory> directories;
+};
