@@ -36,10 +36,10 @@ int main(int argc, char** argv)
     VersionRecord record;
     record.fileVersion = {0, 9, 0, 0};
     record.strings = {{u"CompanyName", u"Seeds"}, {u"FileVersion", u"0.9.0.0"}, {u"ProductVersion", u"0.9.0.0"}};
-    Write(out / "version_rewrite" / "template.bin", SerializeVersionNode(VersionInfoTree(record)));
-    VersionNode varFirst = VersionInfoTree(record);
+    Write(out / "version_rewrite" / "template.bin", SerializeVersionItem(VersionInfoTree(record)));
+    VersionItem varFirst = VersionInfoTree(record);
     std::swap(varFirst.children[0], varFirst.children[1]);
-    Write(out / "version_rewrite" / "var-first.bin", SerializeVersionNode(varFirst));
+    Write(out / "version_rewrite" / "var-first.bin", SerializeVersionItem(varFirst));
     Write(out / "version_rewrite" / "own.bin", BuiltInVersionInfo());
     return 0;
 }

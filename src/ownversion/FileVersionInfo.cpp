@@ -28,12 +28,9 @@ std::u16string TablePrefix(std::uint32_t translation)
 std::u16string TextValue(std::span<const std::uint8_t> buffer, const std::uint8_t* value, std::uint32_t units)
 {
     std::u16string text;
-    const std::size_t available = static_cast<std::size_t>(buffer.data() + buffer.size() - value) / 2;
-    for (std::size_t i = 0; i < units && i < available; ++i) {
-        const char16_t unit = static_cast<char16_t>(LoadU16(value + 2 * i));
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
+    ByteReader reader(value, static_cast<std::size_t>(buffer.data() + buffer.size() - value));
+    std::uint16_t unit = 0;
+    for (std::size_t i = 0; i < units && reader.ReadU16(unit) && unit != 0; ++i) text.push_back(static_cast<char16_t>(unit));
     return text;
 }
 
@@ -77,7 +74,8 @@ bool ChooseTranslation(std::span<const std::uint8_t> translationBytes, std::uint
                        std::uint32_t& chosen)
 {
     std::vector<std::uint32_t> entries;
-    for (std::size_t at = 0; at + 4 <= translationBytes.size(); at += 4) entries.push_back(LoadU32(&translationBytes[at]));
+    ByteReader reader(translationBytes.data(), translationBytes.size());
+    for (std::uint32_t entry = 0; reader.ReadU32(entry);) entries.push_back(entry);
     if (entries.empty()) return false;
     const std::size_t length = entries.size() * sizeof(std::uint32_t);
     if (FileVersionInfo::FindTranslation(entries.data(), length, userLanguage, false, chosen) ||
@@ -93,8 +91,10 @@ void FillFromVersionBuffer(FileVersionInfo& info, std::span<const std::uint8_t> 
 {
     const std::uint8_t* value = nullptr;
     std::uint32_t length = 0;
-    if (QueryVersionValue(buffer.data(), buffer.size(), u"\\", value, length) && length == FixedInfoBytes)
-        for (std::size_t i = 0; i < info.fixedInfo.size(); ++i) info.fixedInfo[i] = LoadU32(value + 4 * i);
+    if (QueryVersionValue(buffer.data(), buffer.size(), u"\\", value, length) && length == FixedInfoBytes) {
+        ByteReader fixed(value, FixedInfoBytes);
+        for (std::uint32_t& field : info.fixedInfo) fixed.ReadU32(field);
+    }
 
     if (!QueryVersionValue(buffer.data(), buffer.size(), u"\\VarFileInfo\\Translation", value, length)) return;
     std::uint32_t translation = 0;

@@ -17,6 +17,7 @@ constexpr std::uint16_t IconFileType = 1;
 // Enough of an image to tell PNG data from a BITMAPINFOHEADER and to read its biBitCount.
 constexpr std::size_t ImageProbeBytes = 16;
 constexpr std::array<std::uint8_t, 8> PngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::size_t BitCountOffset = 14;   // biBitCount in a BITMAPINFOHEADER
 
 
 } // namespace
@@ -24,24 +25,21 @@ constexpr std::array<std::uint8_t, 8> PngSignature = {0x89, 0x50, 0x4E, 0x47, 0x
 bool ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries)
 {
     entries.clear();
-    if (resource.size() < DirectoryHeaderBytes) return false;
-    const std::size_t count = LoadU16(resource.data() + 4);
-    if (resource.size() < DirectoryHeaderBytes + GroupEntryBytes * count) return false;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* at = resource.data() + DirectoryHeaderBytes + GroupEntryBytes * i;
-        IconGroupEntry entry;
-        entry.width = at[0];
-        entry.height = at[1];
-        entry.colourCount = at[2];
-        entry.reserved = at[3];
-        entry.planes = LoadU16(at + 4);
-        entry.bitCount = LoadU16(at + 6);
-        entry.bytesInResource = LoadU32(at + 8);
-        entry.iconId = LoadU16(at + 12);
-        entries.push_back(entry);
+    ByteReader reader(resource.data(), resource.size());
+    std::uint16_t count = 0;
+    if (!reader.Skip(4) || !reader.ReadU16(count) || reader.Remaining() < GroupEntryBytes * count) return false;
+    entries.resize(count);
+    for (IconGroupEntry& entry : entries) {
+        reader.ReadU8(entry.width);
+        reader.ReadU8(entry.height);
+        reader.ReadU8(entry.colourCount);
+        reader.ReadU8(entry.reserved);
+        reader.ReadU16(entry.planes);
+        reader.ReadU16(entry.bitCount);
+        reader.ReadU32(entry.bytesInResource);
+        reader.ReadU16(entry.iconId);
     }
-    return true;
+    return reader.Ok();
 }
 
 namespace {
@@ -52,27 +50,36 @@ int ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
     std::array<std::uint8_t, DirectoryHeaderBytes> header{};
     if (fileSize < header.size()) return StampNotAnIconFile;
     if (!file.ReadAt(0, header)) return StampSourceNotRead;
-    if (LoadU16(header.data() + 2) != IconFileType) return StampNotAnIconFile;
-    const std::size_t count = LoadU16(header.data() + 4);
-    if (fileSize < DirectoryHeaderBytes + FileEntryBytes * count) return StampNotAnIconFile;
+    ByteReader headerReader(header.data(), header.size());
+    std::uint16_t type = 0;
+    std::uint16_t count = 0;
+    headerReader.Skip(2);
+    headerReader.ReadU16(type);
+    headerReader.ReadU16(count);
+    if (type != IconFileType) return StampNotAnIconFile;
+    if (fileSize < DirectoryHeaderBytes + FileEntryBytes * std::uint64_t{count}) return StampNotAnIconFile;
 
     std::vector<std::uint8_t> directory(FileEntryBytes * count);
     if (!file.ReadAt(DirectoryHeaderBytes, directory)) return StampSourceNotRead;
+    ByteReader reader(directory.data(), directory.size());
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* at = directory.data() + FileEntryBytes * i;
         IconFileEntry entry;
-        entry.width = at[0];
-        entry.height = at[1];
-        entry.directoryBitCount = LoadU16(at + 6);
-        entry.bytesInImage = LoadU32(at + 8);
-        entry.imageOffset = LoadU32(at + 12);
+        reader.ReadU8(entry.width);
+        reader.ReadU8(entry.height);
+        reader.Skip(4);   // colour count, reserved, planes
+        reader.ReadU16(entry.directoryBitCount);
+        reader.ReadU32(entry.bytesInImage);
+        reader.ReadU32(entry.imageOffset);
         if (std::uint64_t{entry.imageOffset} + entry.bytesInImage > fileSize) return StampNotAnIconFile;
         if (entry.bytesInImage >= ImageProbeBytes) {
             std::array<std::uint8_t, ImageProbeBytes> probe{};
             if (!file.ReadAt(entry.imageOffset, probe)) return StampSourceNotRead;
-            if (!std::equal(PngSignature.begin(), PngSignature.end(), probe.begin()))
-                entry.imageBitCount = LoadU16(probe.data() + 14);
+            if (!std::equal(PngSignature.begin(), PngSignature.end(), probe.begin())) {
+                std::uint16_t bitCount = 0;
+                ByteReader(probe.data(), probe.size()).Slice(BitCountOffset, 2).ReadU16(bitCount);
+                entry.imageBitCount = bitCount;
+            }
         }
         entries.push_back(entry);
     }

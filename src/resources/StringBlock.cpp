@@ -47,16 +47,14 @@ int BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<con
     size = 0;
     const int replaced = static_cast<int>(stringId % EntriesPerBlock);
     BlockWriter writer(buffer);
-    std::size_t oldOffset = 0;
+    ByteReader old = oldBlock ? ByteReader(oldBlock->data(), oldBlock->size()) : ByteReader();
     for (int entry = 0; entry < EntriesPerBlock; ++entry) {
         std::span<const std::uint8_t> oldEntry;
         if (oldBlock) {
-            const std::span<const std::uint8_t> old = *oldBlock;
-            if (old.size() - oldOffset < 2) return StampResourceMissing;
-            const std::size_t entryBytes = 2 + 2 * std::size_t{LoadU16(old.data() + oldOffset)};
-            if (old.size() - oldOffset < entryBytes) return StampResourceMissing;
-            oldEntry = old.subspan(oldOffset, entryBytes);
-            oldOffset += entryBytes;
+            const std::size_t start = old.Offset();
+            std::uint16_t units = 0;
+            if (!old.ReadU16(units) || !old.Skip(2 * std::size_t{units})) return StampResourceMissing;
+            oldEntry = oldBlock->subspan(start, old.Offset() - start);
         }
         bool written;
         if (entry == replaced) written = writer.PutEntry(text);

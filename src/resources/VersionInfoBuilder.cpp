@@ -12,7 +12,7 @@ constexpr std::uint32_t FileFlagsMask = 0x3F;
 constexpr std::uint32_t FileOsNtWindows32 = 0x00040004;
 constexpr std::uint32_t FileTypeApplication = 1;
 
-void Serialize(const VersionNode& node, ByteWriter& out)
+void Serialize(const VersionItem& node, ByteWriter& out)
 {
     const std::size_t start = out.Size();
     out.PutU16(0);   // wLength, patched below
@@ -22,7 +22,7 @@ void Serialize(const VersionNode& node, ByteWriter& out)
     out.PutU16(0);
     out.PadTo(4);
     out.PutBytes(node.value.data(), node.value.size());
-    for (const VersionNode& child : node.children) {
+    for (const VersionItem& child : node.children) {
         out.PadTo(4);
         Serialize(child, out);
     }
@@ -38,9 +38,9 @@ std::u16string Ascii(const char* text)
 
 } // namespace
 
-VersionNode VersionNode::Text(std::u16string key, const std::u16string& text)
+VersionItem VersionItem::Text(std::u16string key, const std::u16string& text)
 {
-    VersionNode node;
+    VersionItem node;
     node.key = std::move(key);
     node.type = 1;
     node.valueLength = static_cast<std::uint16_t>(text.size() + 1);
@@ -51,9 +51,9 @@ VersionNode VersionNode::Text(std::u16string key, const std::u16string& text)
     return node;
 }
 
-VersionNode VersionNode::Binary(std::u16string key, std::vector<std::uint8_t> bytes)
+VersionItem VersionItem::Binary(std::u16string key, std::vector<std::uint8_t> bytes)
 {
-    VersionNode node;
+    VersionItem node;
     node.key = std::move(key);
     node.type = 0;
     node.valueLength = static_cast<std::uint16_t>(bytes.size());
@@ -61,16 +61,16 @@ VersionNode VersionNode::Binary(std::u16string key, std::vector<std::uint8_t> by
     return node;
 }
 
-VersionNode VersionNode::Block(std::u16string key, std::vector<VersionNode> children)
+VersionItem VersionItem::Block(std::u16string key, std::vector<VersionItem> children)
 {
-    VersionNode node;
+    VersionItem node;
     node.key = std::move(key);
     node.type = 1;
     node.children = std::move(children);
     return node;
 }
 
-std::vector<std::uint8_t> SerializeVersionNode(const VersionNode& node)
+std::vector<std::uint8_t> SerializeVersionItem(const VersionItem& node)
 {
     ByteWriter out;
     Serialize(node, out);
@@ -87,22 +87,22 @@ std::vector<std::uint8_t> FixedFileInfo(std::uint32_t fileMs, std::uint32_t file
     return out.Take();
 }
 
-VersionNode VersionInfoTree(const VersionRecord& record)
+VersionItem VersionInfoTree(const VersionRecord& record)
 {
     const auto high = [](const std::array<std::uint16_t, 4>& v) { return std::uint32_t{v[0]} << 16 | v[1]; };
     const auto low = [](const std::array<std::uint16_t, 4>& v) { return std::uint32_t{v[2]} << 16 | v[3]; };
-    std::vector<VersionNode> strings;
-    for (const auto& [key, value] : record.strings) strings.push_back(VersionNode::Text(key, value));
+    std::vector<VersionItem> strings;
+    for (const auto& [key, value] : record.strings) strings.push_back(VersionItem::Text(key, value));
     ByteWriter translations;
     for (const std::uint32_t entry : record.translations) translations.PutU32(entry);
 
-    VersionNode root = VersionNode::Binary(
+    VersionItem root = VersionItem::Binary(
         u"VS_VERSION_INFO", FixedFileInfo(high(record.fileVersion), low(record.fileVersion),
                                           high(record.productVersion), low(record.productVersion)));
     root.children.push_back(
-        VersionNode::Block(u"StringFileInfo", {VersionNode::Block(record.tableKey, std::move(strings))}));
+        VersionItem::Block(u"StringFileInfo", {VersionItem::Block(record.tableKey, std::move(strings))}));
     root.children.push_back(
-        VersionNode::Block(u"VarFileInfo", {VersionNode::Binary(u"Translation", translations.Take())}));
+        VersionItem::Block(u"VarFileInfo", {VersionItem::Binary(u"Translation", translations.Take())}));
     return root;
 }
 
@@ -122,7 +122,7 @@ const std::vector<std::uint8_t>& BuiltInVersionInfo()
             {u"ProductName", u"Packwright"},
             {u"ProductVersion", versionText},
         };
-        return SerializeVersionNode(VersionInfoTree(record));
+        return SerializeVersionItem(VersionInfoTree(record));
     }();
     return blob;
 }

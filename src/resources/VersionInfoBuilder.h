@@ -8,21 +8,22 @@
 #include <utility>
 #include <vector>
 
-struct VersionNode {
+// A node to be written, with its value and children; the walk reads nodes back as VersionNode.
+struct VersionItem {
     std::u16string key;
     std::uint16_t type = 1;              // 1 text value, 0 binary value
     std::uint16_t valueLength = 0;       // as stored: UTF-16 units with terminator, or bytes
     std::vector<std::uint8_t> value;
-    std::vector<VersionNode> children;
+    std::vector<VersionItem> children;
 
-    static VersionNode Text(std::u16string key, const std::u16string& text);
-    static VersionNode Binary(std::u16string key, std::vector<std::uint8_t> bytes);
-    static VersionNode Block(std::u16string key, std::vector<VersionNode> children);
+    static VersionItem Text(std::u16string key, const std::u16string& text);
+    static VersionItem Binary(std::u16string key, std::vector<std::uint8_t> bytes);
+    static VersionItem Block(std::u16string key, std::vector<VersionItem> children);
 };
 
 // The node with its children: each wLength counts up to the end of the node's last byte, without
 // the padding that follows; keys, values and children start at multiples of 4.
-std::vector<std::uint8_t> SerializeVersionNode(const VersionNode& node);
+std::vector<std::uint8_t> SerializeVersionItem(const VersionItem& node);
 
 // VS_FIXEDFILEINFO with the signature, structure version 1.0, the two versions and an application's
 // type fields.
@@ -38,7 +39,7 @@ struct VersionRecord {
 };
 
 // VS_VERSION_INFO with the fixed block, a StringFileInfo with one table and VarFileInfo\Translation.
-VersionNode VersionInfoTree(const VersionRecord& record);
+VersionItem VersionInfoTree(const VersionRecord& record);
 
 // The running program's own version record: its version numbers and the product version text.
 const std::vector<std::uint8_t>& BuiltInVersionInfo();

@@ -1,63 +1,61 @@
-// Walking the nodes of a VS_VERSIONINFO resource without trusting its lengths.
+// Reading version nodes through the bounds-checked reader.
 #include "resources/VersionNodes.h"
 
 #include <algorithm>
 
 #include "pe/ByteReader.h"
 
-std::span<const std::uint8_t> VersionNodeHeader::Value(std::span<const std::uint8_t> bytes) const
+std::span<const std::uint8_t> VersionNode::Value(std::span<const std::uint8_t> bytes) const
 {
     const std::size_t start = std::min(AfterKey(), End());
-    const std::size_t size = type == 1 ? std::size_t{valueLength} * 2 : valueLength;
-    return bytes.subspan(start, std::min(size, End() - start));
+    return bytes.subspan(start, std::min(ValueBytes(), End() - start));
 }
 
-std::size_t VersionNodeHeader::FirstChild() const
+std::size_t VersionNode::FirstChild() const
 {
-    const std::size_t size = type == 1 ? std::size_t{valueLength} * 2 : valueLength;
-    return std::min(End(), VersionAlign4(AfterKey() + size));
+    return std::min(End(), Align4(AfterKey() + ValueBytes()));
 }
 
-std::optional<VersionNodeHeader> ReadVersionNode(std::span<const std::uint8_t> bytes, std::size_t offset,
-                                                 std::size_t limit)
+std::optional<VersionNode> ReadVersionNode(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                           std::size_t limit)
 {
     if (limit > bytes.size() || offset > limit || limit - offset < VersionNodeHeaderBytes) return std::nullopt;
-    VersionNodeHeader node;
+    VersionNode node;
     node.offset = offset;
-    node.length = LoadU16(bytes.data() + offset);
-    node.valueLength = LoadU16(bytes.data() + offset + 2);
-    node.type = LoadU16(bytes.data() + offset + 4);
+    ByteReader header(bytes.data() + offset, limit - offset);
+    header.ReadU16(node.length);
     if (node.length < VersionNodeHeaderBytes || node.length > limit - offset) return std::nullopt;
-    for (std::size_t at = offset + VersionNodeHeaderBytes;; at += 2) {
-        if (at + 2 > node.End()) return std::nullopt;
-        const char16_t unit = static_cast<char16_t>(LoadU16(bytes.data() + at));
-        if (unit == 0) break;
-        node.key.push_back(unit);
-    }
+    // The key must end inside wLength.
+    ByteReader inside = header.Slice(0, node.length);
+    inside.Skip(2);
+    inside.ReadU16(node.valueLength);
+    inside.ReadU16(node.type);
+    if (!inside.ReadUtf16Z(node.key)) return std::nullopt;
     return node;
 }
 
-std::optional<VersionNodeHeader> FindVersionChild(std::span<const std::uint8_t> bytes, const VersionNodeHeader& parent,
-                                                  std::u16string_view key)
+bool KeyIsExactly(const VersionNode& child, std::u16string_view key)
 {
-    for (std::size_t at = parent.AfterKey(); at < parent.End();) {
-        const std::optional<VersionNodeHeader> child = ReadVersionNode(bytes, at, parent.End());
-        if (!child) return std::nullopt;
-        if (child->key == key) return child;
-        at += VersionAlign4(child->length);
-    }
-    return std::nullopt;
+    return child.key == key;
 }
 
-bool ReadVersionChildren(std::span<const std::uint8_t> bytes, const VersionNodeHeader& parent,
-                         std::vector<VersionNodeHeader>& children)
+std::optional<VersionNode> FindVersionChild(std::span<const std::uint8_t> bytes, const VersionNode& parent,
+                                            std::size_t from, std::u16string_view key, VersionChildMatch matches)
+{
+    std::optional<VersionNode> found;
+    ForEachVersionChild(bytes, parent, from, [&](const VersionNode& child) {
+        if (matches(child, key)) found = child;
+        return found.has_value();
+    });
+    return found;
+}
+
+bool ReadVersionChildren(std::span<const std::uint8_t> bytes, const VersionNode& parent,
+                         std::vector<VersionNode>& children)
 {
     children.clear();
-    for (std::size_t at = parent.FirstChild(); at < parent.End();) {
-        const std::optional<VersionNodeHeader> child = ReadVersionNode(bytes, at, parent.End());
-        if (!child) return false;
-        children.push_back(*child);
-        at += VersionAlign4(child->length);
-    }
-    return true;
+    return ForEachVersionChild(bytes, parent, parent.FirstChild(), [&](const VersionNode& child) {
+        children.push_back(child);
+        return false;
+    });
 }

@@ -1,75 +1,20 @@
 // Version information of a file, as the system's version functions give it.
 #include "resources/VersionQuery.h"
 
-#include "pe/ByteReader.h"
+#include <optional>
+
 #include "resources/ResourceImage.h"
+#include "resources/VersionNodes.h"
+#include "text/AsciiText.h"
 
 namespace {
 
 constexpr std::uint16_t VersionResourceId = 1;
 
-std::size_t Align4(std::size_t value) { return (value + 3) & ~std::size_t(3); }
-
-char16_t FoldAscii(char16_t unit) { return (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit; }
-
-bool SameKey(const std::u16string& a, const std::u16string& b)
+// A child whose value runs past it ends the search as a malformed resource would.
+bool KeyOrBadValue(const VersionNode& child, std::u16string_view key)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
-// One node of a VS_VERSIONINFO tree, all offsets from the start of the buffer.
-struct VersionNode {
-    std::size_t start = 0;
-    std::size_t end = 0;        // start + wLength
-    std::uint16_t valueLength = 0;
-    std::uint16_t type = 0;
-    std::u16string key;
-    std::size_t value = 0;      // where the value starts
-    std::size_t children = 0;   // where the first child starts
-};
-
-// Reads the node at `start`, which must end by `limit`; the node header must fit in wLength.
-bool ReadNode(const std::uint8_t* buffer, std::size_t limit, std::size_t start, VersionNode& node)
-{
-    if (start > limit || limit - start < 6) return false;
-    const std::uint16_t length = LoadU16(buffer + start);
-    if (length > limit - start) return false;
-    ByteReader reader(buffer + start, length);
-    std::uint16_t ignored = 0;
-    reader.ReadU16(ignored);
-    reader.ReadU16(node.valueLength);
-    reader.ReadU16(node.type);
-    if (!reader.ReadUtf16Z(node.key)) return false;   // also when wLength ends before the key does
-    node.start = start;
-    node.end = start + length;
-    node.value = start + Align4(reader.Offset());
-    const std::size_t valueBytes = node.type == 1 ? std::size_t(node.valueLength) * 2 : node.valueLength;
-    if (node.value > node.end || valueBytes > node.end - node.value) {
-        // The header fits, but the value runs past the node: only an empty value is acceptable.
-        if (valueBytes != 0) return false;
-        node.value = node.end;
-    }
-    node.children = std::min(node.end, Align4(node.value + valueBytes));
-    return true;
-}
-
-bool FindChild(const std::uint8_t* buffer, const VersionNode& parent, const std::u16string& key, VersionNode& found)
-{
-    std::size_t at = parent.children;
-    while (at < parent.end) {
-        VersionNode child;
-        if (!ReadNode(buffer, parent.end, at, child)) return false;
-        if (SameKey(child.key, key)) {
-            found = child;
-            return true;
-        }
-        // wLength covers at least the header, so every step moves forward.
-        at = Align4(child.end);
-    }
-    return false;
+    return !child.ValueFits() || EqualIgnoringAsciiCase(child.key, key);
 }
 
 bool LoadVersionResource(const std::u16string& path, std::vector<std::uint8_t>* bytes, std::uint32_t& size)
@@ -106,8 +51,9 @@ bool QueryVersionValue(const std::uint8_t* buffer, std::size_t size, const std::
     value = nullptr;
     length = 0;
     if (!buffer) return false;
-    VersionNode node;
-    if (!ReadNode(buffer, size, 0, node)) return false;
+    const std::span<const std::uint8_t> bytes(buffer, size);
+    std::optional<VersionNode> node = ReadVersionNode(bytes, 0, size);
+    if (!node || !node->ValueFits()) return false;
     std::size_t at = 0;
     while (at < subBlock.size()) {
         if (subBlock[at] == u'\\') {
@@ -116,12 +62,12 @@ bool QueryVersionValue(const std::uint8_t* buffer, std::size_t size, const std::
         }
         std::size_t next = subBlock.find(u'\\', at);
         if (next == std::u16string::npos) next = subBlock.size();
-        VersionNode child;
-        if (!FindChild(buffer, node, subBlock.substr(at, next - at), child)) return false;
-        node = child;
+        const std::u16string_view key = std::u16string_view(subBlock).substr(at, next - at);
+        node = FindVersionChild(bytes, *node, node->FirstChild(), key, KeyOrBadValue);
+        if (!node || !node->ValueFits()) return false;
         at = next;
     }
-    value = buffer + node.value;
-    length = node.valueLength;
+    value = node->Value(bytes).data();
+    length = node->valueLength;
     return true;
 }

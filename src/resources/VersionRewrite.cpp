@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pe/ByteReader.h"
+#include "pe/ByteWriter.h"
 #include "resources/VersionNodes.h"
 #include "resources/StampResult.h"
 
@@ -17,31 +18,33 @@ constexpr std::size_t MaxVersionText = 259;
 
 
 // The text node with its exact length: header, key, padding to 4, value with terminator. The
-// returned bytes are padded to a multiple of 4; the node's own length is in its first word.
-std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_view value)
+// returned bytes are padded to a multiple of 4; `length` receives the node's own length.
+std::vector<std::uint8_t> BuildTextNode(std::u16string_view key, std::u16string_view value, std::size_t& length)
 {
-    const std::size_t valueOffset = VersionAlign4(VersionNodeHeaderBytes + 2 * (key.size() + 1));
-    const std::size_t v = value.size() + 1;
-    const std::size_t length = valueOffset + 2 * v;
-    std::vector<std::uint8_t> node(VersionAlign4(length), 0);
-    StoreU16(node.data(), static_cast<std::uint16_t>(length));
-    StoreU16(node.data() + 2, static_cast<std::uint16_t>(v));
-    StoreU16(node.data() + 4, 1);
-    for (std::size_t i = 0; i < key.size(); ++i) StoreU16(node.data() + VersionNodeHeaderBytes + 2 * i, key[i]);
-    for (std::size_t i = 0; i < value.size(); ++i) StoreU16(node.data() + valueOffset + 2 * i, value[i]);
-    return node;
+    ByteWriter node;
+    node.PutU16(0);   // wLength, patched below
+    node.PutU16(static_cast<std::uint16_t>(value.size() + 1));
+    node.PutU16(1);
+    node.PutUtf16(std::u16string(key));
+    node.PutU16(0);
+    node.PadTo(4);
+    node.PutUtf16(std::u16string(value));
+    node.PutU16(0);
+    length = node.Size();
+    node.PatchU16At(0, static_cast<std::uint16_t>(length));
+    node.PadTo(4);
+    return node.Take();
 }
 
 // A parent that held nothing after the old node ends where the new node ends; any other parent
 // moves its end with the bytes that follow the node.
-bool FitLength(std::vector<std::uint8_t>& bytes, const VersionNodeHeader& parent, std::size_t oldRoundedEnd,
+bool FitLength(ByteWriter& out, const VersionNode& parent, std::size_t oldRoundedEnd,
                std::size_t newEnd, long delta)
 {
     const long length = parent.End() <= oldRoundedEnd ? static_cast<long>(newEnd - parent.offset)
                                                       : static_cast<long>(parent.length) + delta;
     if (length < static_cast<long>(VersionNodeHeaderBytes) || length > 0xFFFF) return false;
-    StoreU16(bytes.data() + parent.offset, static_cast<std::uint16_t>(length));
-    return true;
+    return out.PatchU16At(parent.offset, static_cast<std::uint16_t>(length));
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -72,39 +75,37 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
 {
     result.clear();
     if (resource.size() > 0xFFFF) return StampResourceMissing;
-    const std::optional<VersionNodeHeader> root = ReadVersionNode(resource, 0, resource.size());
+    const std::optional<VersionNode> root = ReadVersionNode(resource, 0, resource.size());
     if (!root || root->key != u"VS_VERSION_INFO") return StampResourceMissing;
     // The first child is taken as the StringFileInfo block whatever its key.
-    const std::optional<VersionNodeHeader> stringInfo =
-        ReadVersionNode(resource, VersionAlign4(root->AfterKey() + root->valueLength), root->End());
+    const std::optional<VersionNode> stringInfo =
+        ReadVersionNode(resource, Align4(root->AfterKey() + root->valueLength), root->End());
     if (!stringInfo) return StampResourceMissing;
-    const std::optional<VersionNodeHeader> table = FindVersionChild(resource, *stringInfo, StampedStringTableKey);
+    const std::optional<VersionNode> table = FindVersionChild(resource, *stringInfo, stringInfo->AfterKey(), StampedStringTableKey, KeyIsExactly);
     if (!table) return StampResourceMissing;
-    const std::optional<VersionNodeHeader> old = FindVersionChild(resource, *table, key);
+    const std::optional<VersionNode> old = FindVersionChild(resource, *table, table->AfterKey(), key, KeyIsExactly);
     if (!old) return StampResourceMissing;
 
-    std::vector<std::uint8_t> node = BuildTextNode(key, value);
+    std::size_t nodeLength = 0;
+    std::vector<std::uint8_t> node = BuildTextNode(key, value, nodeLength);
     if (node.size() > 0xFFFF) return StampUpdateFailed;
-    const std::size_t oldRoundedEnd = old->offset + VersionAlign4(old->length);
+    const std::size_t oldRoundedEnd = old->offset + Align4(old->length);
     // Bytes after the old node's padding; when none follow, the new node ends the resource unpadded,
     // so that the root's length stays the resource's size.
     const std::size_t tail = std::min(oldRoundedEnd, resource.size());
-    if (tail == resource.size()) node.resize(LoadU16(node.data()));
+    if (tail == resource.size()) node.resize(nodeLength);
     const long delta = static_cast<long>(node.size()) - static_cast<long>(tail - old->offset);
     const std::size_t newSize = old->offset + node.size() + (resource.size() - tail);
     if (newSize > 0xFFFF) return StampUpdateFailed;
 
-    result.reserve(newSize);
-    result.insert(result.end(), resource.begin(), resource.begin() + static_cast<std::ptrdiff_t>(old->offset));
-    result.insert(result.end(), node.begin(), node.end());
-    result.insert(result.end(), resource.begin() + static_cast<std::ptrdiff_t>(tail), resource.end());
-    const std::size_t newEnd = old->offset + LoadU16(node.data());
-    for (const VersionNodeHeader* parent : {&*table, &*stringInfo, &*root}) {
-        if (!FitLength(result, *parent, oldRoundedEnd, newEnd, delta)) {
-            result.clear();
-            return StampUpdateFailed;
-        }
-    }
+    ByteWriter out;
+    out.PutBytes(resource.data(), old->offset);
+    out.PutBytes(node.data(), node.size());
+    out.PutBytes(resource.data() + tail, resource.size() - tail);
+    const std::size_t newEnd = old->offset + nodeLength;
+    for (const VersionNode* parent : {&*table, &*stringInfo, &*root})
+        if (!FitLength(out, *parent, oldRoundedEnd, newEnd, delta)) return StampUpdateFailed;
+    result = out.Take();
     return StampOk;
 }
 
@@ -135,7 +136,7 @@ bool ParseFixedVersion(std::u16string_view text, std::uint32_t& ms, std::uint32_
 
 bool WriteFixedVersion(std::span<std::uint8_t> buffer, std::uint32_t ms, std::uint32_t ls)
 {
-    const std::optional<VersionNodeHeader> root = ReadVersionNode(buffer, 0, buffer.size());
+    const std::optional<VersionNode> root = ReadVersionNode(buffer, 0, buffer.size());
     if (!root || root->valueLength != FixedInfoBytes || root->AfterKey() + FixedInfoBytes > root->End()) return false;
     std::uint8_t* fixed = buffer.data() + root->AfterKey();
     StoreU32(fixed + 8, ms);    // dwFileVersionMS

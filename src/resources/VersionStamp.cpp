@@ -46,7 +46,8 @@ int ResourceStamper::SetFixedVersion(const std::u16string& versionText) const
         length < 4)
         return StampUpdateFailed;
     // The language of the first translation entry is the language of the write.
-    const std::uint16_t language = LoadU16(translations);
+    std::uint16_t language = 0;
+    ByteReader(translations, length).ReadU16(language);
     return WriteResource(ResourceTypeVersion, VersionResourceId, std::move(buffer), language) ? StampOk
                                                                                               : StampUpdateFailed;
 }

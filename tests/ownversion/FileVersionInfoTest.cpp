@@ -77,7 +77,7 @@ TEST(FileVersionInfo, FindTranslationComparesSixteenThenEightBits)
 TEST(FileVersionInfo, FillsFixedBlockAndStringsFromTheChosenTable)
 {
     FileVersionInfo info;
-    const std::vector<std::uint8_t> blob = SerializeVersionNode(VersionInfoTree(Record(u"040904b0", {0x04B00409})));
+    const std::vector<std::uint8_t> blob = SerializeVersionItem(VersionInfoTree(Record(u"040904b0", {0x04B00409})));
     FillFromVersionBuffer(info, blob, 0x0407);
     EXPECT_EQ(info.fixedInfo[0], 0xFEEF04BDu);
     EXPECT_EQ(info.fixedInfo[2], 0x00010002u);
@@ -99,14 +99,14 @@ TEST(FileVersionInfo, MissingPartsLeaveTheirFieldsEmpty)
 {
     struct PartCase {
         const char* label;
-        VersionNode tree;
+        VersionItem tree;
         bool fixed;
         std::u16string productVersion;
     };
-    VersionNode shortFixed = VersionInfoTree(Record(u"040904b0", {0x04B00409}));
+    VersionItem shortFixed = VersionInfoTree(Record(u"040904b0", {0x04B00409}));
     shortFixed.value.resize(48);
     shortFixed.valueLength = 48;
-    VersionNode noTranslation = VersionInfoTree(Record(u"040904b0", {0x04B00409}));
+    VersionItem noTranslation = VersionInfoTree(Record(u"040904b0", {0x04B00409}));
     noTranslation.children.pop_back();
     const PartCase cases[] = {
         {"fixed block of 48 bytes: strings still read", shortFixed, false, u"5, 6, 7, 8"},
@@ -118,7 +118,7 @@ TEST(FileVersionInfo, MissingPartsLeaveTheirFieldsEmpty)
     for (const PartCase& c : cases) {
         SCOPED_TRACE(c.label);
         FileVersionInfo info;
-        FillFromVersionBuffer(info, SerializeVersionNode(c.tree), 0x0409);
+        FillFromVersionBuffer(info, SerializeVersionItem(c.tree), 0x0409);
         EXPECT_EQ(info.fixedInfo[0], c.fixed ? 0xFEEF04BDu : 0u);
         EXPECT_EQ(info.GetProductVersion(), c.productVersion);
     }

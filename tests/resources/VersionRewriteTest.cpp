@@ -64,7 +64,7 @@ TEST(VersionRewrite, NodeLayoutAndLengthChanges)
     };
     for (const RewriteCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::vector<std::uint8_t> old = SerializeVersionNode(VersionInfoTree(TemplateRecord(c.oldProduct, c.oldFile)));
+        const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(TemplateRecord(c.oldProduct, c.oldFile)));
         std::vector<std::uint8_t> result;
         ASSERT_EQ(ReplaceVersionString(old, c.key, c.value, result), StampOk);
         EXPECT_EQ(static_cast<long>(result.size()) - static_cast<long>(old.size()), c.delta);
@@ -90,7 +90,7 @@ TEST(VersionRewrite, NodeLayoutAndLengthChanges)
 
 TEST(VersionRewrite, TheNewNodeHasTheStampersExactBytes)
 {
-    const std::vector<std::uint8_t> old = SerializeVersionNode(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
+    const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
     std::vector<std::uint8_t> result;
     ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", u"1.2.3.4", result), StampOk);
     // ProductVersion is the table's last child; k = 15, v = 8: the value starts at 36, wLength 52.
@@ -114,18 +114,18 @@ TEST(VersionRewrite, ResourcesThatLackThePathAreRefused)
     upper.tableKey = u"040904B0";
     VersionRecord german = good;
     german.tableKey = u"040704b0";
-    VersionNode varFirst = VersionInfoTree(good);
+    VersionItem varFirst = VersionInfoTree(good);
     std::swap(varFirst.children[0], varFirst.children[1]);
-    VersionNode wrongRoot = VersionInfoTree(good);
+    VersionItem wrongRoot = VersionInfoTree(good);
     wrongRoot.key = u"VS_VERSIONINFO";
     VersionRecord noFileVersion = good;
     noFileVersion.strings.erase(noFileVersion.strings.begin() + 1);
 
-    std::vector<std::uint8_t> rootTooLong = SerializeVersionNode(VersionInfoTree(good));
+    std::vector<std::uint8_t> rootTooLong = SerializeVersionItem(VersionInfoTree(good));
     StoreU16(rootTooLong.data(), static_cast<std::uint16_t>(rootTooLong.size() + 4));
-    std::vector<std::uint8_t> zeroChild = SerializeVersionNode(VersionInfoTree(good));
+    std::vector<std::uint8_t> zeroChild = SerializeVersionItem(VersionInfoTree(good));
     StoreU16(zeroChild.data() + 92 + 36, 0);   // the 040904b0 table's wLength
-    std::vector<std::uint8_t> truncated = SerializeVersionNode(VersionInfoTree(good));
+    std::vector<std::uint8_t> truncated = SerializeVersionItem(VersionInfoTree(good));
     truncated.resize(60);
 
     struct RefusedCase {
@@ -134,12 +134,12 @@ TEST(VersionRewrite, ResourcesThatLackThePathAreRefused)
         std::u16string key;
     };
     const RefusedCase cases[] = {
-        {"upper-case table key", SerializeVersionNode(VersionInfoTree(upper)), u"ProductVersion"},
-        {"only another language's table", SerializeVersionNode(VersionInfoTree(german)), u"ProductVersion"},
-        {"VarFileInfo as first child", SerializeVersionNode(varFirst), u"ProductVersion"},
-        {"root key not VS_VERSION_INFO", SerializeVersionNode(wrongRoot), u"ProductVersion"},
-        {"no FileVersion string", SerializeVersionNode(VersionInfoTree(noFileVersion)), u"FileVersion"},
-        {"key compared with its case", SerializeVersionNode(VersionInfoTree(good)), u"productversion"},
+        {"upper-case table key", SerializeVersionItem(VersionInfoTree(upper)), u"ProductVersion"},
+        {"only another language's table", SerializeVersionItem(VersionInfoTree(german)), u"ProductVersion"},
+        {"VarFileInfo as first child", SerializeVersionItem(varFirst), u"ProductVersion"},
+        {"root key not VS_VERSION_INFO", SerializeVersionItem(wrongRoot), u"ProductVersion"},
+        {"no FileVersion string", SerializeVersionItem(VersionInfoTree(noFileVersion)), u"FileVersion"},
+        {"key compared with its case", SerializeVersionItem(VersionInfoTree(good)), u"productversion"},
         {"root longer than the resource", rootTooLong, u"ProductVersion"},
         {"a zero length inside", zeroChild, u"ProductVersion"},
         {"truncated resource", truncated, u"ProductVersion"},
@@ -155,7 +155,7 @@ TEST(VersionRewrite, ResourcesThatLackThePathAreRefused)
 
 TEST(VersionRewrite, ResultsBeyondSixteenBitLengthsAreRefused)
 {
-    const std::vector<std::uint8_t> old = SerializeVersionNode(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
+    const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
     std::vector<std::uint8_t> result;
     EXPECT_EQ(ReplaceVersionString(old, u"FileVersion", std::u16string(40000, u'9'), result), StampUpdateFailed);
 }
@@ -200,7 +200,7 @@ TEST(VersionRewrite, FixedVersionTextsParseAsTheStamperReadsThem)
 
 TEST(VersionRewrite, FixedNumbersGoOnlyWhereTheFixedBlockIs)
 {
-    std::vector<std::uint8_t> buffer = SerializeVersionNode(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
+    std::vector<std::uint8_t> buffer = SerializeVersionItem(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
     const std::vector<std::uint8_t> before = buffer;
     ASSERT_TRUE(WriteFixedVersion(buffer, 0x00010002, 0x00030004));
     for (std::size_t i = 0; i < buffer.size(); ++i)
@@ -211,10 +211,10 @@ TEST(VersionRewrite, FixedNumbersGoOnlyWhereTheFixedBlockIs)
     for (const std::size_t field : {12u, 20u}) EXPECT_EQ(LoadU32(buffer.data() + 40 + field), 0x00030004u);
 
     // A root whose value is not a 52-byte block would have its first child overwritten.
-    VersionNode noFixed = VersionInfoTree(TemplateRecord(u"0.9", u"0.9"));
+    VersionItem noFixed = VersionInfoTree(TemplateRecord(u"0.9", u"0.9"));
     noFixed.value.clear();
     noFixed.valueLength = 0;
-    std::vector<std::uint8_t> lying = SerializeVersionNode(noFixed);
+    std::vector<std::uint8_t> lying = SerializeVersionItem(noFixed);
     EXPECT_FALSE(WriteFixedVersion(lying, 1, 2));
     std::vector<std::uint8_t> cut(before.begin(), before.begin() + 60);
     StoreU16(cut.data(), 60);
@@ -245,7 +245,7 @@ TEST(VersionRewrite, ALastChildsParentsEndWithItsNewBytes)
         SCOPED_TRACE(c.label);
         VersionRecord record = TemplateRecord(u"", u"");
         record.strings = c.strings;
-        const std::vector<std::uint8_t> old = SerializeVersionNode(VersionInfoTree(record));
+        const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(record));
         const std::u16string key = c.strings.back().first;
         std::vector<std::uint8_t> result;
         ASSERT_EQ(ReplaceVersionString(old, key, c.value, result), StampOk);
@@ -271,9 +271,9 @@ TEST(VersionRewrite, ANodeThatEndsTheResourceLeavesNoPaddingBehind)
     // exactly the resource.
     for (const std::u16string value : {u"1.2.3.4", u"1.0.0.10", u"1"}) {
         SCOPED_TRACE(std::string(value.begin(), value.end()));
-        VersionNode tree = VersionInfoTree(TemplateRecord(u"0.9.0.10", u"0.9"));
+        VersionItem tree = VersionInfoTree(TemplateRecord(u"0.9.0.10", u"0.9"));
         tree.children.pop_back();
-        const std::vector<std::uint8_t> old = SerializeVersionNode(tree);
+        const std::vector<std::uint8_t> old = SerializeVersionItem(tree);
         std::vector<std::uint8_t> result;
         ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", value, result), StampOk);
         EXPECT_EQ(LoadU16(result.data()), result.size());

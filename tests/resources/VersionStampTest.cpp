@@ -25,10 +25,10 @@ VersionRecord GoodRecord()
 }
 
 // A copy of the target whose version resource (1033) is replaced by `tree`.
-std::u16string TargetWithVersion(const VersionNode& tree)
+std::u16string TargetWithVersion(const VersionItem& tree)
 {
     const std::u16string target = stampfixture::CopyOfTarget(u"version-variant");
-    EXPECT_TRUE(stampfixture::Change(target, VersionType, VersionName, 1033, SerializeVersionNode(tree)));
+    EXPECT_TRUE(stampfixture::Change(target, VersionType, VersionName, 1033, SerializeVersionItem(tree)));
     return target;
 }
 
@@ -101,19 +101,19 @@ TEST(VersionStamp, TemplatesWithoutTheExpectedFormAreRefused)
 {
     VersionRecord upper = GoodRecord();
     upper.tableKey = u"040904B0";
-    VersionNode varFirst = VersionInfoTree(GoodRecord());
+    VersionItem varFirst = VersionInfoTree(GoodRecord());
     std::swap(varFirst.children[0], varFirst.children[1]);
     VersionRecord noFileVersion = GoodRecord();
     noFileVersion.strings.erase(noFileVersion.strings.begin() + 1);
-    VersionNode noTranslation = VersionInfoTree(GoodRecord());
+    VersionItem noTranslation = VersionInfoTree(GoodRecord());
     noTranslation.children.pop_back();
-    VersionNode noFixed = VersionInfoTree(GoodRecord());
+    VersionItem noFixed = VersionInfoTree(GoodRecord());
     noFixed.value.clear();
     noFixed.valueLength = 0;
 
     struct RefusedCase {
         const char* label;
-        VersionNode tree;
+        VersionItem tree;
         int expected;
         bool productWritten;
     };

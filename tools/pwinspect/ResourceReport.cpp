@@ -50,11 +50,8 @@ std::string KeyText(const Json& key)
 std::u16string Units(std::span<const std::uint8_t> bytes)
 {
     std::u16string text;
-    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-        const char16_t unit = static_cast<char16_t>(LoadU16(bytes.data() + at));
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
+    ByteReader reader(bytes.data(), bytes.size());
+    for (std::uint16_t unit = 0; reader.ReadU16(unit) && unit != 0;) text.push_back(static_cast<char16_t>(unit));
     return text;
 }
 
@@ -151,12 +148,16 @@ private:
     {
         std::vector<std::uint8_t> bytes;
         if (!Read(data, "a version resource", bytes)) return false;
-        const std::optional<VersionNodeHeader> root = ReadVersionNode(bytes, 0, bytes.size());
+        const std::optional<VersionNode> root = ReadVersionNode(bytes, 0, bytes.size());
         if (!root || root->key != u"VS_VERSION_INFO") return Fail("a version resource has no VS_VERSION_INFO root");
         Json version = {{"name", KeyJson(name)}, {"language", language}, {"fixed", nullptr}};
         const std::span<const std::uint8_t> fixed = root->Value(bytes);
         if (fixed.size() == 52) {
-            const auto dword = [&](std::size_t index) { return LoadU32(fixed.data() + 4 * index); };
+            const auto dword = [&](std::size_t index) {
+                std::uint32_t value = 0;
+                ByteReader(fixed.data(), fixed.size()).Slice(4 * index, 4).ReadU32(value);
+                return value;
+            };
             const auto dotted = [](std::uint32_t ms, std::uint32_t ls) {
                 return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) +
                        "." + std::to_string(ls & 0xFFFF);
@@ -170,24 +171,24 @@ private:
         }
         Json tables = Json::array();
         Json translations = Json::array();
-        std::vector<VersionNodeHeader> blocks;
+        std::vector<VersionNode> blocks;
         if (!ReadVersionChildren(bytes, *root, blocks)) return Fail("a version resource has malformed lengths");
-        for (const VersionNodeHeader& block : blocks) {
-            std::vector<VersionNodeHeader> children;
+        for (const VersionNode& block : blocks) {
+            std::vector<VersionNode> children;
             if (!ReadVersionChildren(bytes, block, children)) return Fail("a version resource has malformed lengths");
-            for (const VersionNodeHeader& child : children) {
+            for (const VersionNode& child : children) {
                 if (block.key == u"VarFileInfo") {
                     const std::span<const std::uint8_t> pairs = child.Value(bytes);
-                    for (std::size_t at = 0; at + 4 <= pairs.size(); at += 4)
-                        translations.push_back({{"language", LoadU16(pairs.data() + at)},
-                                                {"codePage", LoadU16(pairs.data() + at + 2)}});
+                    ByteReader reader(pairs.data(), pairs.size());
+                    for (std::uint16_t language = 0, codePage = 0; reader.ReadU16(language) && reader.ReadU16(codePage);)
+                        translations.push_back({{"language", language}, {"codePage", codePage}});
                     continue;
                 }
-                std::vector<VersionNodeHeader> values;
+                std::vector<VersionNode> values;
                 if (!ReadVersionChildren(bytes, child, values))
                     return Fail("a version resource has malformed lengths");
                 Json table = {{"key", ToUtf8(child.key)}, {"strings", Json::array()}};
-                for (const VersionNodeHeader& value : values)
+                for (const VersionNode& value : values)
                     table["strings"].push_back({{"key", ToUtf8(value.key)}, {"value", ToUtf8(Units(value.Value(bytes)))}});
                 tables.push_back(std::move(table));
             }
