@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "support/PeBuilder.h"
-#include "support/VersionBlobBuilder.h"
+#include "support/VersionSample.h"
 
 using namespace testpe;
 
@@ -21,7 +21,7 @@ ResourceTree Tree()
 {
     ResourceTree tree;
     tree.Put(ResourceKey::Id(6), ResourceKey::Id(33), 1033, ResourceData::FromBytes(Bytes(52, 0)));
-    tree.Put(ResourceKey::Id(16), ResourceKey::Id(1), 1033, ResourceData::FromBytes(testver::Build({})));
+    tree.Put(ResourceKey::Id(16), ResourceKey::Id(1), 1033, ResourceData::FromBytes(SampleVersionResource()));
     tree.Put(ResourceKey::Name(u"BIN"), ResourceKey::Id(300), 1033, ResourceData::FromBytes(Text("package")));
     tree.Put(ResourceKey::Name(u"MYDATA"), ResourceKey::Name(u"ZED"), 0, ResourceData::FromBytes(Text("z")));
     return tree;
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         data.certificate = Text("certificate");
         Save(folder / "pe_rewrite" / (kind + "-data-signed.exe"), Build(data));
     }
-    Save(folder / "version" / "version.bin", testver::Build({}));
+    Save(folder / "version" / "version.bin", SampleVersionResource());
     std::error_code ignored;   // a real image that was not built is simply not a seed
     for (int i = 2; i < argc; ++i)
         std::filesystem::copy_file(argv[i], folder / "pe_rewrite" / std::filesystem::path(argv[i]).filename(),

@@ -6,24 +6,13 @@
 #include "resources/VersionQuery.h"
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"
-#include "support/VersionBlobBuilder.h"
-
-namespace {
-
-std::u16string Value(const std::uint8_t* value, std::uint32_t units)
-{
-    std::u16string text;
-    for (std::uint32_t i = 0; i + 1 < units; ++i) text.push_back(LoadU16(value + 2 * i));
-    return text;
-}
-
-} // namespace
+#include "support/ResourceBytes.h"
+#include "support/VersionSample.h"
 
 TEST(VersionQuery, PathsAndKeys)
 {
-    testver::VersionBlob spec;
-    spec.strings = {{u"CompanyName", u"Vendor"}, {u"ProductVersion", u"1.2.3.4"}, {u"FileVersion", u"5.6"}};
-    const testver::Bytes blob = testver::Build(spec);
+    const std::vector<std::uint8_t> blob =
+        SampleVersionResource({{u"CompanyName", u"Vendor"}, {u"ProductVersion", u"1.2.3.4"}, {u"FileVersion", u"5.6"}});
     struct Case {
         const char* label;
         std::u16string path;
@@ -52,26 +41,26 @@ TEST(VersionQuery, PathsAndKeys)
         if (!c.found) continue;
         EXPECT_EQ(length, c.length);
         if (!c.text.empty()) {
-            EXPECT_EQ(Value(value, length), c.text);
+            EXPECT_EQ(resbytes::TextValue(value, length), c.text);
         }
     }
     const std::uint8_t* value = nullptr;
     std::uint32_t length = 0;
     ASSERT_TRUE(QueryVersionValue(blob.data(), blob.size(), u"\\", value, length));
-    EXPECT_EQ(LoadU32(value), 0xFEEF04BDu);
+    EXPECT_EQ(resbytes::U32At({value, length}, 0), 0xFEEF04BDu);
     ASSERT_TRUE(QueryVersionValue(blob.data(), blob.size(), u"\\VarFileInfo\\Translation", value, length));
-    EXPECT_EQ(LoadU32(value), 0x04B00409u);
+    EXPECT_EQ(resbytes::U32At({value, length}, 0), 0x04B00409u);
 }
 
 TEST(VersionQuery, HostileBlobsFailWithoutLooping)
 {
-    const testver::Bytes good = testver::Build({});
+    const std::vector<std::uint8_t> good = SampleVersionResource();
     const std::u16string path = u"\\StringFileInfo\\040904b0\\FileVersion";
     // Offsets of the first node inside StringFileInfo (the string table) and of the root's wLength.
     const std::size_t stringFileInfo = 92;   // 6 + 32 key bytes, padded: 40, + 52 fixed
     const std::size_t table = stringFileInfo + 36;   // header 6 + "StringFileInfo\0" 30
-    ASSERT_EQ(LoadU16(good.data() + stringFileInfo + 6), u'S');
-    ASSERT_EQ(LoadU16(good.data() + table + 6), u'0');
+    ASSERT_EQ(resbytes::U16At(good, stringFileInfo + 6), u'S');
+    ASSERT_EQ(resbytes::U16At(good, table + 6), u'0');
     struct Case {
         const char* label;
         std::size_t at;
@@ -86,7 +75,7 @@ TEST(VersionQuery, HostileBlobsFailWithoutLooping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testver::Bytes bad = good;
+        std::vector<std::uint8_t> bad = good;
         StoreU16(bad.data() + c.at, c.wLength);
         const std::uint8_t* value = nullptr;
         std::uint32_t length = 0;
@@ -94,7 +83,7 @@ TEST(VersionQuery, HostileBlobsFailWithoutLooping)
     }
     // Every truncation of the buffer is refused or answered inside it.
     for (std::size_t size = 0; size < good.size(); ++size) {
-        const testver::Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(size));
+        const std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(size));
         const std::uint8_t* value = nullptr;
         std::uint32_t length = 0;
         if (QueryVersionValue(cut.data(), cut.size(), path, value, length)) {
@@ -105,7 +94,7 @@ TEST(VersionQuery, HostileBlobsFailWithoutLooping)
 
 TEST(VersionQuery, FileBufferIsExactlyTheResource)
 {
-    const testver::Bytes blob = testver::Build({});
+    const std::vector<std::uint8_t> blob = SampleVersionResource();
     ResourceTree tree;
     tree.Put(ResourceKey::Id(16), ResourceKey::Id(1), 1033, ResourceData::FromBytes(blob));
     const std::u16string folder = testfiles::NewFolder(u"version");

@@ -16,7 +16,7 @@
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"
 #include "support/ResourceSnapshot.h"
-#include "support/VersionBlobBuilder.h"
+#include "support/VersionSample.h"
 
 using namespace testpe;
 namespace fs = std::filesystem;
@@ -246,11 +246,8 @@ TEST(RealExecutables, MingwProbesKeepWorking)
         Snapshot expected = SnapshotResources(target.u16string());
         ASSERT_EQ(expected.size(), 6u);
         Stamps stamps;
-        testver::VersionBlob version;
-        version.strings = {{u"ProductVersion", u"2.3.4.5"}, {u"FileVersion", u"2.3.4.5"}};
-        version.fileVersionMS = 0x00020003;
-        version.fileVersionLS = 0x00040005;
-        stamps.version = testver::Build(version);
+        stamps.version =
+            SampleVersionResource({{u"ProductVersion", u"2.3.4.5"}, {u"FileVersion", u"2.3.4.5"}}, {2, 3, 4, 5});
         stamps.icon = IconImage(fixtures / "probe2.ico");
         StampAll(target, stamps, expected);
 
@@ -298,7 +295,7 @@ TEST(RealExecutables, WineProgramsKeepWorking)
 
         Snapshot expected = SnapshotResources(target.u16string());
         Stamps stamps;
-        stamps.version = testver::Build({});
+        stamps.version = SampleVersionResource();
         stamps.icon = Pattern(744);
         stamps.iconId = 9001;   // a new image: the program's own icons stay as they were
         StampAll(target, stamps, expected);

@@ -11,7 +11,7 @@
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"
-#include "support/VersionBlobBuilder.h"
+#include "support/VersionSample.h"
 
 using namespace testpe;
 
@@ -59,7 +59,7 @@ TEST(SystemLoader, FindsWhatOurReaderFinds)
         ResourceTree tree;
         tree.Put(ResourceKey::Id(6), ResourceKey::Id(33), 1033, ResourceData::FromBytes(StringBlock519(u"old")));
         tree.Put(ResourceKey::Name(u"MYDATA"), ResourceKey::Name(u"ZED"), 0, ResourceData::FromBytes(Text("kept")));
-        tree.Put(ResourceKey::Id(16), ResourceKey::Id(1), 1033, ResourceData::FromBytes(testver::Build({})));
+        tree.Put(ResourceKey::Id(16), ResourceKey::Id(1), 1033, ResourceData::FromBytes(SampleVersionResource()));
         Image image = WithResources(tree, c.pe32Plus);
         if (std::string(c.after) == ".reloc") {
             image.sections.push_back({".reloc", {0, 0x10, 0, 0, 8, 0, 0, 0}, 0x42000040});

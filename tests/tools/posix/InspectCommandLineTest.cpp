@@ -11,7 +11,7 @@
 #include "platform/Utf.h"
 #include "support/CommandRun.h"
 #include "support/StampFixture.h"
-#include "support/VersionBlobBuilder.h"
+#include "support/VersionSample.h"
 
 namespace {
 
@@ -93,13 +93,13 @@ TEST(InspectCommandLine, NoObjectHasKeysThatDifferOnlyInCase)
 {
     // Strings that clash with each other and with the fixed numbers: the first of each wins, as
     // the loader's lookup without regard to case finds it; the full table keeps them all.
-    testver::VersionBlob blob;
-    blob.strings = {{u"FileVersion", u"1.2.3.4"},      {u"fileversion", u"9.9.9.9"},
-                    {u"FIXEDFILEVERSION", u"clash"},   {u"ProductVersion", u"1.2.3.4"},
-                    {u"Comments", u"kept"}};
+    const std::vector<std::uint8_t> blob =
+        SampleVersionResource({{u"FileVersion", u"1.2.3.4"},    {u"fileversion", u"9.9.9.9"},
+                               {u"FIXEDFILEVERSION", u"clash"}, {u"ProductVersion", u"1.2.3.4"},
+                               {u"Comments", u"kept"}});
     const std::u16string target = stampfixture::CopyOfTarget(u"inspect-case");
     ASSERT_TRUE(stampfixture::Change(target, ResourceKey::Id(ResourceTypeIdVersion), ResourceKey::Id(1), 1033,
-                                     testver::Build(blob)));
+                                     blob));
     const CommandRun run = RunCommand(Inspect("--json " + ShellQuoted(ToUtf8(target))));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out);
