@@ -1,6 +1,7 @@
 // Validation of one generation's inputs: defaults, corrections and the downgrades of `force`.
 #include "generator/SettingsValidator.h"
 
+#include "text/AsciiText.h"
 #include "text/Texts.h"
 #include "generator/PackageLimit.h"
 #include "platform/FailureCause.h"
@@ -21,11 +22,6 @@ std::u16string ExistencePath(const std::u16string& path)
 {
     if (!platform::RemoveFileSpec(path).empty()) return path;
     return std::u16string(u".") + platform::PathSeparator + path;
-}
-
-char16_t FoldAsciiCase(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
 } // namespace
@@ -179,11 +175,7 @@ bool SettingsValidator::HasExtension(const std::u16string& field, const std::u16
     const std::size_t dot = field.rfind(u'.');
     const std::u16string_view actual =
         dot == std::u16string::npos ? std::u16string_view(field) : std::u16string_view(field).substr(dot + 1);
-    if (actual.size() != extension.size()) return false;
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (FoldAsciiCase(actual[i]) != FoldAsciiCase(extension[i])) return false;
-    }
-    return true;
+    return EqualIgnoringAsciiCase(actual, extension);
 }
 
 bool SettingsValidator::FileExists(const std::u16string& path)
@@ -193,14 +185,7 @@ bool SettingsValidator::FileExists(const std::u16string& path)
 
 bool SettingsValidator::IsVersionNumber(const std::u16string& text)
 {
-    if (text.empty()) return false;
-    unsigned value = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9') return false;
-        value = value * 10 + static_cast<unsigned>(c - u'0');
-        if (value > 65535) return false;  // stops before any overflow, however many digits follow
-    }
-    return true;
+    return StrictDecimal(text, 65535).has_value();
 }
 
 bool SettingsValidator::IsValidVersion(const std::u16string& text)

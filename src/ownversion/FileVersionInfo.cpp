@@ -1,13 +1,13 @@
 // Reading the fixed information and the strings of a file's version resource.
 #include "ownversion/FileVersionInfo.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/UserLanguage.h"
 #include "pe/ByteReader.h"
 #include "ownversion/VersionInfoReading.h"
 #include "resources/VersionQuery.h"
+#include "text/AsciiText.h"
 
 namespace {
 
@@ -17,10 +17,9 @@ constexpr std::uint16_t LanguageEnglish = 9;
 
 std::u16string TablePrefix(std::uint32_t translation)
 {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%04X%04X", translation & 0xFFFFu, translation >> 16);
     std::u16string prefix = u"\\StringFileInfo\\";
-    for (const char* c = digits; *c; ++c) prefix.push_back(static_cast<char16_t>(*c));
+    AppendHex(prefix, translation & 0xFFFFu, 4, true);
+    AppendHex(prefix, translation >> 16, 4, true);
     return prefix + u"\\";
 }
 

@@ -2,6 +2,7 @@
 #include "pe/ResourceTree.h"
 
 #include "platform/FileIo.h"
+#include "text/AsciiText.h"
 
 ResourceKey ResourceKey::Id(std::uint16_t value)
 {
@@ -39,8 +40,7 @@ std::u16string ResourceKey::Describe() const
 std::u16string ToUpperUtf16(const std::u16string& text)
 {
     std::u16string upper = text;
-    for (char16_t& unit : upper)
-        if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - (u'a' - u'A'));
+    for (char16_t& unit : upper) unit = AsciiUpper(unit);
     return upper;
 }
 

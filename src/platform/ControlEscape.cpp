@@ -1,17 +1,9 @@
 // Control characters of a message made visible for the terminal.
 #include "platform/ControlEscape.h"
 
+#include "text/AsciiText.h"
+
 namespace platform {
-
-namespace {
-
-void AppendHex(std::u16string& out, unsigned value, int digits)
-{
-    static constexpr char16_t Digits[] = u"0123456789abcdef";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(Digits[(value >> shift) & 0xF]);
-}
-
-} // namespace
 
 std::u16string EscapeControls(const std::u16string& text)
 {

@@ -1,6 +1,8 @@
 // Host-independent parts of the SHA-256 helper.
 #include "platform/Sha256.h"
 
+#include "text/AsciiText.h"
+
 namespace platform {
 
 Sha256::Digest Sha256::Of(std::span<const std::uint8_t> bytes)
@@ -12,13 +14,7 @@ Sha256::Digest Sha256::Of(std::span<const std::uint8_t> bytes)
 
 std::string Sha256::Hex(const Digest& digest)
 {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t byte : digest) {
-        text += Digits[byte >> 4];
-        text += Digits[byte & 15];
-    }
-    return text;
+    return HexBytes(digest);
 }
 
 } // namespace platform

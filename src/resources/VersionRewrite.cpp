@@ -2,7 +2,6 @@
 #include "resources/VersionRewrite.h"
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "pe/ByteWriter.h"
 #include "resources/VersionNodes.h"
 #include "resources/StampResult.h"
+#include "text/AsciiText.h"
 
 namespace {
 
@@ -45,27 +45,6 @@ bool FitLength(ByteWriter& out, const VersionNode& parent, std::size_t oldRounde
                                                       : static_cast<long>(parent.length) + delta;
     if (length < static_cast<long>(VersionNodeHeaderBytes) || length > 0xFFFF) return false;
     return out.PatchU16At(parent.offset, static_cast<std::uint16_t>(length));
-}
-
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// A decimal integer up to the first non-digit, after blanks and a sign; clamped to the int range.
-int ReadInteger(std::u16string_view piece)
-{
-    std::size_t at = 0;
-    while (at < piece.size() && IsBlank(piece[at])) ++at;
-    bool negative = false;
-    if (at < piece.size() && (piece[at] == u'+' || piece[at] == u'-')) negative = piece[at++] == u'-';
-    long long value = 0;
-    for (; at < piece.size() && IsDigit(piece[at]); ++at) {
-        value = value * 10 + (piece[at] - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1) break;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 } // namespace
@@ -128,7 +107,7 @@ bool ParseFixedVersion(std::u16string_view text, std::uint32_t& ms, std::uint32_
     pieces[3] = text.substr(at);
     if (pieces[3].empty()) return false;
     std::uint32_t numbers[4];
-    for (int i = 0; i < 4; ++i) numbers[i] = static_cast<std::uint32_t>(ReadInteger(pieces[i]));
+    for (int i = 0; i < 4; ++i) numbers[i] = static_cast<std::uint32_t>(LeadingDecimal(pieces[i]));
     ms = numbers[0] * 65536u + numbers[1];
     ls = numbers[2] * 65536u + numbers[3];
     return true;

@@ -1,6 +1,7 @@
 // Reading and writing the settings file: which element and attribute holds which field.
 #include "settings/GenSettingsFile.h"
 
+#include "text/AsciiText.h"
 #include "text/Texts.h"
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
@@ -8,7 +9,6 @@
 #include "platform/Utf.h"
 #include "ownversion/FileVersionInfo.h"
 
-#include <climits>
 #include <cstdint>
 
 namespace {
@@ -23,27 +23,6 @@ constexpr int LcidName = 511;
 constexpr int LocationsName = 522;
 constexpr int DisplayNameName = 507;
 constexpr std::uint16_t DefaultLanguage = 1033;  // its name is the plain displayName, never a location
-
-bool IsCSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-// Like a C decimal conversion: leading white space, an optional sign, digits up to the first
-// other character; no digits give 0. Out-of-range values saturate as the C library does.
-std::int32_t DecimalValue(const std::u16string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > std::int64_t(INT_MAX) + 1) break;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<std::int32_t>(value);
-}
 
 // The table entry whose id equals the low 16 bits of the number, or 0.
 std::uint16_t SupportedLanguage(std::int32_t number)
@@ -114,7 +93,7 @@ void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
 {
     XmlNodeList locations = parser.SelectAll(LocationName, installer);
     for (XmlNode location = locations.NextNode(); location; location = locations.NextNode()) {
-        const std::uint16_t language = SupportedLanguage(DecimalValue(XmlParser::GetAttribute(LcidName, location)));
+        const std::uint16_t language = SupportedLanguage(LeadingDecimal(XmlParser::GetAttribute(LcidName, location)));
         if (language == 0) continue;
         std::u16string name;
         if (XmlParser::GetText(location, name) && !name.empty()) Set(DisplayName, name, language, 1);

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "text/AsciiText.h"
+
 namespace {
 
 #ifdef _WIN32
@@ -152,14 +154,7 @@ std::u16string LoadText(int id)
 
 int LoadTextNumber(int id)
 {
-    // Decimal conversion in the manner of _wtoi: stops at the first non-digit.
-    const std::u16string text = LoadText(id);
-    long long value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9' || value > 0x7fffffff) break;
-        value = value * 10 + (c - u'0');
-    }
-    return static_cast<int>(value);
+    return LeadingDecimal(LoadText(id));
 }
 
 std::u16string FormatText(const std::u16string& format, std::initializer_list<std::u16string> arguments)

@@ -1,7 +1,6 @@
 // Reading every resource pwinspect reports, each bounds-checked, into one JSON document.
 #include "ResourceReport.h"
 
-#include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "resources/ResourceImage.h"
 #include "pe/ResourceTree.h"
 #include "resources/VersionNodes.h"
+#include "text/AsciiText.h"
 
 namespace {
 
@@ -228,14 +228,7 @@ private:
 
     static std::string Hex(const std::vector<std::uint8_t>& bytes)
     {
-        static constexpr char Digits[] = "0123456789abcdef";
-        std::string text;
-        text.reserve(bytes.size() * 2);
-        for (const std::uint8_t byte : bytes) {
-            text += Digits[byte >> 4];
-            text += Digits[byte & 15];
-        }
-        return text;
+        return HexBytes(bytes);
     }
 
     // The version resource the loader would pick, flattened: its U.S. English strings and the
@@ -320,9 +313,10 @@ std::string RenderResourceReport(const nlohmann::ordered_json& report)
             out += "  fixed file version " + v["fixed"]["fileVersion"].get<std::string>() + ", product version " +
                    v["fixed"]["productVersion"].get<std::string>() + "\n";
         for (const Json& t : v["translations"]) {
-            char pair[32];
-            std::snprintf(pair, sizeof pair, "%04x%04x", t["language"].get<unsigned>(), t["codePage"].get<unsigned>());
-            out += std::string("  translation ") + pair + "\n";
+            std::string pair;
+            AppendHex(pair, t["language"].get<unsigned>(), 4);
+            AppendHex(pair, t["codePage"].get<unsigned>(), 4);
+            out += "  translation " + pair + "\n";
         }
         for (const Json& table : v["stringTables"]) {
             out += "  table " + table["key"].get<std::string>() + "\n";
