@@ -6,7 +6,7 @@
 #include "resources/VersionQuery.h"
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"
-#include "support/ResourceBytes.h"
+#include "support/ByteFields.h"
 #include "support/VersionSample.h"
 
 TEST(VersionQuery, PathsAndKeys)
@@ -41,15 +41,15 @@ TEST(VersionQuery, PathsAndKeys)
         if (!c.found) continue;
         EXPECT_EQ(length, c.length);
         if (!c.text.empty()) {
-            EXPECT_EQ(resbytes::TextValue(value, length), c.text);
+            EXPECT_EQ(bytefields::TextValue(value, length), c.text);
         }
     }
     const std::uint8_t* value = nullptr;
     std::uint32_t length = 0;
     ASSERT_TRUE(QueryVersionValue(blob.data(), blob.size(), u"\\", value, length));
-    EXPECT_EQ(resbytes::U32At({value, length}, 0), 0xFEEF04BDu);
+    EXPECT_EQ(bytefields::U32At({value, length}, 0), 0xFEEF04BDu);
     ASSERT_TRUE(QueryVersionValue(blob.data(), blob.size(), u"\\VarFileInfo\\Translation", value, length));
-    EXPECT_EQ(resbytes::U32At({value, length}, 0), 0x04B00409u);
+    EXPECT_EQ(bytefields::U32At({value, length}, 0), 0x04B00409u);
 }
 
 TEST(VersionQuery, HostileBlobsFailWithoutLooping)
@@ -59,8 +59,8 @@ TEST(VersionQuery, HostileBlobsFailWithoutLooping)
     // Offsets of the first node inside StringFileInfo (the string table) and of the root's wLength.
     const std::size_t stringFileInfo = 92;   // 6 + 32 key bytes, padded: 40, + 52 fixed
     const std::size_t table = stringFileInfo + 36;   // header 6 + "StringFileInfo\0" 30
-    ASSERT_EQ(resbytes::U16At(good, stringFileInfo + 6), u'S');
-    ASSERT_EQ(resbytes::U16At(good, table + 6), u'0');
+    ASSERT_EQ(bytefields::U16At(good, stringFileInfo + 6), u'S');
+    ASSERT_EQ(bytefields::U16At(good, table + 6), u'0');
     struct Case {
         const char* label;
         std::size_t at;

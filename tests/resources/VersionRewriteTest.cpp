@@ -6,7 +6,7 @@
 #include "resources/VersionInfoBuilder.h"
 #include "resources/VersionQuery.h"
 #include "resources/VersionRewrite.h"
-#include "support/ResourceBytes.h"
+#include "support/ByteFields.h"
 #include "support/VersionLayout.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::u16string Query(const std::vector<std::uint8_t>& resource, const std::u16st
     const std::uint8_t* value = nullptr;
     std::uint32_t length = 0;
     if (!QueryVersionValue(resource.data(), resource.size(), path, value, length)) return u"<missing>";
-    return resbytes::TextValue(value, length);
+    return bytefields::TextValue(value, length);
 }
 
 // Offsets of the root, the StringFileInfo block and the 040904b0 table in a resource built by
@@ -40,7 +40,7 @@ Lengths ReadLengths(const std::vector<std::uint8_t>& resource)
 {
     const std::size_t stringInfo = 40 + 52;                      // root key "VS_VERSION_INFO" ends at 38, pads to 40
     const std::size_t table = stringInfo + 36;                   // "StringFileInfo": 6 + 30 bytes
-    return {resbytes::U16At(resource, 0), resbytes::U16At(resource, stringInfo), resbytes::U16At(resource, table)};
+    return {bytefields::U16At(resource, 0), bytefields::U16At(resource, stringInfo), bytefields::U16At(resource, table)};
 }
 
 } // namespace
@@ -83,7 +83,7 @@ TEST(VersionRewrite, NodeLayoutAndLengthChanges)
         std::uint32_t length = 0;
         ASSERT_TRUE(QueryVersionValue(result.data(), result.size(), u"\\VarFileInfo\\Translation", value, length));
         EXPECT_EQ(length, 4u);
-        EXPECT_EQ(resbytes::U32At({value, length}, 0), 0x04B00409u);
+        EXPECT_EQ(bytefields::U32At({value, length}, 0), 0x04B00409u);
     }
 }
 
@@ -206,8 +206,8 @@ TEST(VersionRewrite, FixedNumbersGoOnlyWhereTheFixedBlockIs)
         if (i < 40 + 8 || i >= 40 + 24) {
             ASSERT_EQ(buffer[i], before[i]) << "byte " << i;
         }
-    for (const std::size_t field : {8u, 16u}) EXPECT_EQ(resbytes::U32At(buffer, 40 + field), 0x00010002u);
-    for (const std::size_t field : {12u, 20u}) EXPECT_EQ(resbytes::U32At(buffer, 40 + field), 0x00030004u);
+    for (const std::size_t field : {8u, 16u}) EXPECT_EQ(bytefields::U32At(buffer, 40 + field), 0x00010002u);
+    for (const std::size_t field : {12u, 20u}) EXPECT_EQ(bytefields::U32At(buffer, 40 + field), 0x00030004u);
 
     // A root whose value is not a 52-byte block would have its first child overwritten.
     VersionItem noFixed = VersionInfoTree(TemplateRecord(u"0.9", u"0.9"));
@@ -252,7 +252,7 @@ TEST(VersionRewrite, ALastChildsParentsEndWithItsNewBytes)
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + c.strings.front().first), c.strings.front().second);
         // VarFileInfo (68 bytes) follows the new node's padding at once.
         const std::size_t nodeOffset = result.size() - 68 - (c.newLength + 3) / 4 * 4;
-        EXPECT_EQ(resbytes::U16At(result, nodeOffset), c.newLength);
+        EXPECT_EQ(bytefields::U16At(result, nodeOffset), c.newLength);
         const Lengths after = ReadLengths(result);
         EXPECT_EQ(40 + 52 + after.stringInfo, nodeOffset + c.newLength);
         EXPECT_EQ(40 + 52 + 36 + after.table, nodeOffset + c.newLength);
@@ -275,7 +275,7 @@ TEST(VersionRewrite, ANodeThatEndsTheResourceLeavesNoPaddingBehind)
         const std::vector<std::uint8_t> old = SerializeVersionItem(tree);
         std::vector<std::uint8_t> result;
         ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", value, result), StampOk);
-        EXPECT_EQ(resbytes::U16At(result, 0), result.size());
+        EXPECT_EQ(bytefields::U16At(result, 0), result.size());
         EXPECT_EQ(versionlayout::Faults(result), std::vector<std::string>{});
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\ProductVersion"), value);
     }

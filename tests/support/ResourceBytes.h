@@ -2,21 +2,13 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "resources/IconFile.h"
 
 namespace resbytes {
-
-// The little-endian field at `offset`, read through ByteReader; a test failure and 0 past the end.
-std::uint16_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset);
-// A text value as the version lookup gives it: `units` counts the terminator, which is left out.
-std::u16string TextValue(const std::uint8_t* value, std::uint32_t units);
 
 // A string-table block from its sixteen entries.
 std::vector<std::uint8_t> StringBlock(const std::array<std::u16string, 16>& entries);
