@@ -49,27 +49,27 @@ class Rewrite {
 public:
     Rewrite(const PeImage& image, const ResourceTree& tree) : image(image), tree(tree), file(*image.File()) {}
 
-    int Run(const std::u16string& outPath, platform::Durability durability)
+    FormatStatus Run(const std::u16string& outPath, platform::Durability durability)
     {
-        int rc = ReadHeaders();
-        if (rc != PeOk) return rc;
-        if (directories.size() <= PeDirectoryResource) return PeLayoutRefused;   // no slot for the directory
+        FormatStatus rc = ReadHeaders();
+        if (rc != FormatStatus::Ok) return rc;
+        if (directories.size() <= pe::DirectoryResource) return FormatStatus::LayoutRefused;   // no slot for the directory
         rc = PlanInPlace();
-        if (rc == PeLayoutRefused) rc = PlanAppend();
-        if (rc != PeOk) return rc;
+        if (rc == FormatStatus::LayoutRefused) rc = PlanAppend();
+        if (rc != FormatStatus::Ok) return rc;
         return Stream(outPath, durability);
     }
 
 private:
-    int ReadHeaders()
+    FormatStatus ReadHeaders()
     {
         const std::uint64_t tableEnd =
             std::uint64_t(image.SectionTableOffset()) + std::uint64_t(image.Sections().size()) * SectionHeaderSize;
         headers.resize(static_cast<std::size_t>(tableEnd));
-        if (!file.ReadAt(0, headers.data(), headers.size())) return PeBadHeaders;
+        if (!file.ReadAt(0, headers.data(), headers.size())) return FormatStatus::BadHeaders;
         sections = image.Sections();
         directories = image.Directories();
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
     void ResetPlan()
@@ -117,7 +117,7 @@ private:
     // Every relocation fixes a place below `rva`, so moving what lies above it needs no fix-up.
     bool RelocationsBelow(std::uint32_t rva) const
     {
-        const PeDataDirectory relocations = image.Directory(PeDirectoryBaseReloc);
+        const PeDataDirectory relocations = image.Directory(pe::DirectoryBaseReloc);
         if (relocations.rva == 0 || relocations.size == 0) return true;
         if (relocations.size > MaxRelocationBytes) return false;
         std::vector<std::uint8_t> bytes(relocations.size);
@@ -140,46 +140,46 @@ private:
 
     bool InMovedRange(std::uint32_t rva) const { return rvaDelta != 0 && rva >= movedFromRva; }
 
-    int PlanCertificate()
+    FormatStatus PlanCertificate()
     {
-        const PeDataDirectory certificate = image.Directory(PeDirectoryCertificate);
-        if (certificate.rva == 0 && certificate.size == 0) return PeOk;
+        const PeDataDirectory certificate = image.Directory(pe::DirectoryCertificate);
+        if (certificate.rva == 0 && certificate.size == 0) return FormatStatus::Ok;
         // Any change invalidates the signature; its bytes go and the entry is cleared.
-        directories[PeDirectoryCertificate] = {};
+        directories[pe::DirectoryCertificate] = {};
         const std::uint64_t start = certificate.rva;
         const std::uint64_t end = start + certificate.size;
-        if (end > file.Size() || certificate.size == 0) return PeOk;   // nothing in the file to drop
-        if (start < RawEnd()) return PeLayoutRefused;                   // inside the image: not ours to cut
+        if (end > file.Size() || certificate.size == 0) return FormatStatus::Ok;   // nothing in the file to drop
+        if (start < RawEnd()) return FormatStatus::LayoutRefused;                   // inside the image: not ours to cut
         edits.push_back({start, end, 0, false});
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
-    int PlanInPlace()
+    FormatStatus PlanInPlace()
     {
         ResetPlan();
-        const PeDataDirectory resources = image.Directory(PeDirectoryResource);
-        if (resources.rva == 0) return PeLayoutRefused;
+        const PeDataDirectory resources = image.Directory(pe::DirectoryResource);
+        if (resources.rva == 0) return FormatStatus::LayoutRefused;
         int index = -1;
         for (std::size_t i = 0; i < sections.size(); ++i)
             if (sections[i].virtualAddress == resources.rva && sections[i].HasRawData()) index = int(i);
-        if (index < 0) return PeLayoutRefused;
+        if (index < 0) return FormatStatus::LayoutRefused;
         const PeSection old = sections[std::size_t(index)];
         const std::uint64_t spanEnd = std::uint64_t(old.virtualAddress) + std::max(old.MappedSize(), old.sizeOfRawData);
         const std::uint64_t rawStart = old.pointerToRawData, rawEnd = rawStart + old.sizeOfRawData;
-        if (rawStart < std::max<std::uint64_t>(headers.size(), image.SizeOfHeaders())) return PeLayoutRefused;
+        if (rawStart < std::max<std::uint64_t>(headers.size(), image.SizeOfHeaders())) return FormatStatus::LayoutRefused;
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const PeSection& s = sections[i];
             if (int(i) == index || !s.HasRawData()) continue;
             if (s.pointerToRawData < rawEnd && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > rawStart)
-                return PeLayoutRefused;   // raw data shared with another section
+                return FormatStatus::LayoutRefused;   // raw data shared with another section
         }
 
         // Nothing else may live in the section we are about to replace.
         for (std::size_t i = 0; i < directories.size(); ++i) {
-            if (i == PeDirectoryResource || i == PeDirectoryCertificate) continue;
-            if (directories[i].rva >= old.virtualAddress && directories[i].rva < spanEnd) return PeLayoutRefused;
+            if (i == pe::DirectoryResource || i == pe::DirectoryCertificate) continue;
+            if (directories[i].rva >= old.virtualAddress && directories[i].rva < spanEnd) return FormatStatus::LayoutRefused;
         }
-        if (!BuildRsrcLayout(tree, old.virtualAddress, layout)) return PeTooLarge;
+        if (!BuildRsrcLayout(tree, old.virtualAddress, layout)) return FormatStatus::TooLarge;
 
         std::uint32_t nextRva = 0xFFFFFFFFu;
         for (const PeSection& s : sections)
@@ -187,25 +187,25 @@ private:
         const std::uint64_t newEnd = std::uint64_t(old.virtualAddress) + layout.size;
         if (nextRva != 0xFFFFFFFFu && newEnd > nextRva) {
             for (const PeSection& s : sections)
-                if (s.virtualAddress > old.virtualAddress && !IsMovableSection(s)) return PeLayoutRefused;
-            if (!RelocationsBelow(old.virtualAddress)) return PeLayoutRefused;
+                if (s.virtualAddress > old.virtualAddress && !IsMovableSection(s)) return FormatStatus::LayoutRefused;
+            if (!RelocationsBelow(old.virtualAddress)) return FormatStatus::LayoutRefused;
             const std::uint64_t delta = AlignUp(newEnd - nextRva, image.SectionAlignment());
-            if (delta > 0x7FFFFFFFu) return PeTooLarge;
+            if (delta > 0x7FFFFFFFu) return FormatStatus::TooLarge;
             rvaDelta = static_cast<std::uint32_t>(delta);
             movedFromRva = nextRva;
         }
 
         const std::uint64_t newRaw = AlignUp(layout.size, image.FileAlignment());
-        if (newRaw > 0xFFFFFFFFu) return PeTooLarge;
+        if (newRaw > 0xFFFFFFFFu) return FormatStatus::TooLarge;
         edits.push_back({old.pointerToRawData, std::uint64_t(old.pointerToRawData) + old.sizeOfRawData, newRaw, true});
-        int rc = PlanCertificate();
-        if (rc != PeOk) return rc;
+        FormatStatus rc = PlanCertificate();
+        if (rc != FormatStatus::Ok) return rc;
         std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
             return a.start != b.start ? a.start < b.start : a.end < b.end;
         });
 
         rc = RelocateSections(index);
-        if (rc != PeOk) return rc;
+        if (rc != FormatStatus::Ok) return rc;
         PeSection& rsrc = sections[std::size_t(index)];
         rsrc.virtualSize = layout.size;
         rsrc.sizeOfRawData = static_cast<std::uint32_t>(newRaw);
@@ -215,42 +215,42 @@ private:
         return PatchHeaders();
     }
 
-    int PlanAppend()
+    FormatStatus PlanAppend()
     {
         ResetPlan();
         appended = true;
         const std::uint64_t tableEnd = headers.size();
-        if (tableEnd + SectionHeaderSize > image.SizeOfHeaders()) return PeLayoutRefused;
+        if (tableEnd + SectionHeaderSize > image.SizeOfHeaders()) return FormatStatus::LayoutRefused;
         for (const PeSection& s : image.Sections())
-            if (s.HasRawData() && tableEnd + SectionHeaderSize > s.pointerToRawData) return PeLayoutRefused;
+            if (s.HasRawData() && tableEnd + SectionHeaderSize > s.pointerToRawData) return FormatStatus::LayoutRefused;
         std::uint8_t room[SectionHeaderSize];
-        if (!file.ReadAt(tableEnd, room, sizeof room)) return PeLayoutRefused;
-        if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; })) return PeLayoutRefused;
-        if (sections.size() >= 0xFFFF) return PeLayoutRefused;
+        if (!file.ReadAt(tableEnd, room, sizeof room)) return FormatStatus::LayoutRefused;
+        if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; })) return FormatStatus::LayoutRefused;
+        if (sections.size() >= 0xFFFF) return FormatStatus::LayoutRefused;
 
         std::uint64_t virtualEnd = AlignUp(image.SizeOfHeaders(), image.SectionAlignment());
         for (const PeSection& s : sections)
             virtualEnd = std::max(virtualEnd, std::uint64_t(s.virtualAddress) + s.MappedSize());
         const std::uint64_t rva = AlignUp(virtualEnd, image.SectionAlignment());
-        if (rva > 0xFFFFFFFFu) return PeTooLarge;
-        if (!BuildRsrcLayout(tree, static_cast<std::uint32_t>(rva), layout)) return PeTooLarge;
+        if (rva > 0xFFFFFFFFu) return FormatStatus::TooLarge;
+        if (!BuildRsrcLayout(tree, static_cast<std::uint32_t>(rva), layout)) return FormatStatus::TooLarge;
 
         const std::uint64_t insertAt = RawEnd();
         const std::uint64_t pointer = AlignUp(insertAt, image.FileAlignment());
         const std::uint64_t newRaw = AlignUp(layout.size, image.FileAlignment());
-        if (pointer + newRaw > 0xFFFFFFFFu) return PeTooLarge;
+        if (pointer + newRaw > 0xFFFFFFFFu) return FormatStatus::TooLarge;
         edits.push_back({insertAt, insertAt, (pointer - insertAt) + newRaw, true});
         insertPadding = pointer - insertAt;
-        int rc = PlanCertificate();
-        if (rc != PeOk) return rc;
+        FormatStatus rc = PlanCertificate();
+        if (rc != FormatStatus::Ok) return rc;
         std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
             return a.start != b.start ? a.start < b.start : a.end < b.end;
         });
         rc = RelocateSections(-1);
-        if (rc != PeOk) return rc;
+        if (rc != FormatStatus::Ok) return rc;
 
         // The old section stays as dead bytes under a name no resource reader looks for.
-        const PeDataDirectory resources = image.Directory(PeDirectoryResource);
+        const PeDataDirectory resources = image.Directory(pe::DirectoryResource);
         for (PeSection& s : sections)
             if (resources.rva != 0 && s.virtualAddress == resources.rva && s.name == ".rsrc") {
                 static const char dead[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
@@ -274,20 +274,20 @@ private:
 
     // New file offsets (and, past a moved point, RVAs) of the existing sections.
     // `replaced` is the section whose raw data the new resources take over (-1 for none).
-    int RelocateSections(int replaced)
+    FormatStatus RelocateSections(int replaced)
     {
         for (std::size_t i = 0; i < sections.size(); ++i) {
             PeSection& s = sections[i];
             // Nothing is ever cut before the sections' raw data, so the replaced one keeps its start.
             if (int(i) != replaced && s.HasRawData() && !Map32(s.pointerToRawData, s.pointerToRawData))
-                return PeLayoutRefused;
+                return FormatStatus::LayoutRefused;
             if (s.pointerToRelocations != 0 && !Map32(s.pointerToRelocations, s.pointerToRelocations))
-                return PeLayoutRefused;
+                return FormatStatus::LayoutRefused;
             if (s.pointerToLinenumbers != 0 && !Map32(s.pointerToLinenumbers, s.pointerToLinenumbers))
-                return PeLayoutRefused;
+                return FormatStatus::LayoutRefused;
             if (InMovedRange(s.virtualAddress)) s.virtualAddress += rvaDelta;
         }
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
     void Patch(std::uint64_t inputOffset, const std::uint8_t* bytes, std::size_t length)
@@ -302,30 +302,30 @@ private:
         Patch(inputOffset, bytes, 4);
     }
 
-    int PatchDebugEntries()
+    FormatStatus PatchDebugEntries()
     {
-        const PeDataDirectory debug = image.Directory(PeDirectoryDebug);
-        if (debug.rva == 0 || debug.size < DebugEntrySize) return PeOk;
+        const PeDataDirectory debug = image.Directory(pe::DirectoryDebug);
+        if (debug.rva == 0 || debug.size < DebugEntrySize) return FormatStatus::Ok;
         const std::uint32_t count = std::min<std::uint32_t>(debug.size / DebugEntrySize, 4096);
         std::uint64_t at = 0;
-        if (!image.RvaToOffset(debug.rva, count * DebugEntrySize, at)) return PeOk;   // not in the file: left alone
+        if (!image.RvaToOffset(debug.rva, count * DebugEntrySize, at)) return FormatStatus::Ok;   // not in the file: left alone
         std::vector<std::uint8_t> entries(std::size_t(count) * DebugEntrySize);
-        if (!file.ReadAt(at, entries.data(), entries.size())) return PeBadHeaders;
+        if (!file.ReadAt(at, entries.data(), entries.size())) return FormatStatus::BadHeaders;
         std::uint64_t mappedAt = 0;
-        if (!Map(at, mappedAt)) return PeLayoutRefused;
+        if (!Map(at, mappedAt)) return FormatStatus::LayoutRefused;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* entry = entries.data() + std::size_t(i) * DebugEntrySize;
             std::uint32_t address = LoadU32(entry + 20);
             std::uint32_t pointer = LoadU32(entry + 24);
             if (address != 0 && InMovedRange(address)) address += rvaDelta;
-            if (pointer != 0 && pointer < file.Size() && !Map32(pointer, pointer)) return PeLayoutRefused;
+            if (pointer != 0 && pointer < file.Size() && !Map32(pointer, pointer)) return FormatStatus::LayoutRefused;
             Patch32(at + std::uint64_t(i) * DebugEntrySize + 20, address);
             Patch32(at + std::uint64_t(i) * DebugEntrySize + 24, pointer);
         }
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
-    int PatchHeaders()
+    FormatStatus PatchHeaders()
     {
         const std::uint32_t nt = image.NtHeadersOffset();
         const std::uint32_t optional = image.OptionalHeaderOffset();
@@ -338,7 +338,7 @@ private:
         }
         std::uint32_t symbols = image.PointerToSymbolTable();
         if (symbols != 0 && symbols < file.Size()) {
-            if (!Map32(symbols, symbols)) return PeLayoutRefused;
+            if (!Map32(symbols, symbols)) return FormatStatus::LayoutRefused;
             Patch32(nt + 12, symbols);
         }
 
@@ -346,8 +346,8 @@ private:
         for (const PeSection& s : sections)
             imageEnd = std::max(imageEnd, std::uint64_t(s.virtualAddress) + s.MappedSize());
         imageEnd = AlignUp(imageEnd, image.SectionAlignment());
-        if (imageEnd > 0xFFFFFFFFu) return PeTooLarge;
-        if (imageEnd > MaxLoadableImage && imageEnd > image.SizeOfImage()) return PeTooLarge;
+        if (imageEnd > 0xFFFFFFFFu) return FormatStatus::TooLarge;
+        if (imageEnd > MaxLoadableImage && imageEnd > image.SizeOfImage()) return FormatStatus::TooLarge;
         Patch32(optional + 56, static_cast<std::uint32_t>(imageEnd));
         const std::int64_t initialized = std::int64_t(LoadU32(headers.data() + optional + 8)) + initializedDelta;
         Patch32(optional + 8, static_cast<std::uint32_t>(std::clamp<std::int64_t>(initialized, 0, 0xFFFFFFFFll)));
@@ -355,8 +355,8 @@ private:
 
         for (std::size_t i = 0; i < directories.size(); ++i) {
             PeDataDirectory d = directories[i];
-            if (i == PeDirectoryResource) d = {newRsrcRva, layout.size};
-            else if (i != PeDirectoryCertificate && InMovedRange(d.rva)) d.rva += rvaDelta;
+            if (i == pe::DirectoryResource) d = {newRsrcRva, layout.size};
+            else if (i != pe::DirectoryCertificate && InMovedRange(d.rva)) d.rva += rvaDelta;
             Patch32(directoryBase + 8 * i, d.rva);
             Patch32(directoryBase + 8 * i + 4, d.size);
         }
@@ -523,10 +523,10 @@ private:
         return PutZeros(rawLength - at);
     }
 
-    int Stream(const std::u16string& outPath, platform::Durability durability)
+    FormatStatus Stream(const std::u16string& outPath, platform::Durability durability)
     {
         summing = image.CheckSum() != 0;
-        if (!out.Create(outPath, durability)) return PeWriteFailed;
+        if (!out.Create(outPath, durability)) return FormatStatus::WriteFailed;
         // Sized for the whole output of a small image; not cleared, as every byte is written before it is read.
         pendingSize = static_cast<std::size_t>(std::clamp<std::uint64_t>(file.Size() + layout.size, 4096, ChunkSize));
         pending.reset(new std::uint8_t[pendingSize]);
@@ -547,7 +547,7 @@ private:
             ok = out.WriteAt(image.OptionalHeaderOffset() + 64, sum, 4);
         }
         ok = out.Close() && ok;
-        return ok ? PeOk : PeWriteFailed;
+        return ok ? FormatStatus::Ok : FormatStatus::WriteFailed;
     }
 
     const PeImage& image;
@@ -580,10 +580,10 @@ private:
 
 } // namespace
 
-int PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
+FormatStatus PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
                                 platform::Durability durability) const
 {
-    if (!file || !file->IsOpen()) return PeNotOpened;
+    if (!file || !file->IsOpen()) return FormatStatus::NotOpened;
     Rewrite rewrite(*this, tree);
     return rewrite.Run(outPath, durability);
 }
