@@ -2,6 +2,7 @@
 #include "pe/RsrcWriter.h"
 
 #include "pe/ByteWriter.h"
+#include "pe/PeFormat.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ constexpr std::uint64_t EntrySize = 8;
 constexpr std::uint64_t DataEntrySize = 16;
 constexpr std::uint32_t HighBit = 0x80000000u;
 
-std::uint64_t Align(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
 std::uint64_t TableSize(std::size_t entries) { return TableHeaderSize + EntrySize * entries; }
 
@@ -57,12 +57,12 @@ bool BuildRsrcLayout(const ResourceTree& tree, std::uint32_t sectionRva, RsrcLay
     for (const auto& [type, names] : types)
         for (const auto& [name, languages] : names) dataEntriesStart += TableSize(languages.size());
     const std::uint64_t stringsStart = dataEntriesStart + DataEntrySize * leaves;
-    const std::uint64_t directorySize = Align(stringsStart + stringBytes, 8);
+    const std::uint64_t directorySize = pe::AlignUp(stringsStart + stringBytes, 8);
 
     std::uint64_t end = directorySize;
     layout.blobs.reserve(leaves);
     tree.ForEach([&](const ResourceKey&, const ResourceKey&, std::uint16_t, const ResourceData& data) {
-        const std::uint64_t at = Align(end, 8);
+        const std::uint64_t at = pe::AlignUp(end, 8);
         layout.blobs.push_back({&data, static_cast<std::uint32_t>(at)});
         end = at + data.Size();
     });

@@ -13,7 +13,7 @@ std::span<const std::uint8_t> VersionNode::Value(std::span<const std::uint8_t> b
 
 std::size_t VersionNode::FirstChild() const
 {
-    return std::min(End(), Align4(AfterKey() + ValueBytes()));
+    return std::min(End(), pe::Align4(AfterKey() + ValueBytes()));
 }
 
 std::optional<VersionNode> ReadVersionNode(std::span<const std::uint8_t> bytes, std::size_t offset,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pe/Alignment.h"
+#include "pe/PeFormat.h"
 
 inline constexpr std::size_t VersionNodeHeaderBytes = 6;   // wLength, wValueLength, wType
 
@@ -23,7 +23,7 @@ struct VersionNode {
     std::u16string key;
     std::size_t End() const { return offset + length; }
     // Where the value (or, for the blocks, the first child) starts.
-    std::size_t AfterKey() const { return offset + Align4(VersionNodeHeaderBytes + 2 * (key.size() + 1)); }
+    std::size_t AfterKey() const { return offset + pe::Align4(VersionNodeHeaderBytes + 2 * (key.size() + 1)); }
     // wValueLength in bytes: text values count UTF-16 units.
     std::size_t ValueBytes() const { return type == 1 ? std::size_t{valueLength} * 2 : valueLength; }
     // Whether the value lies inside the node; an empty value always does.
@@ -52,7 +52,7 @@ bool ForEachVersionChild(std::span<const std::uint8_t> bytes, const VersionNode&
         if (!child) return false;
         if (visit(*child)) return true;
         // wLength covers at least the header, so every step moves forward.
-        at = Align4(child->End());
+        at = pe::Align4(child->End());
     }
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "pe/PeFormat.h"
 #include "resources/ResourceImage.h"
 #include "resources/VersionNodes.h"
 #include "text/AsciiText.h"
@@ -22,7 +23,7 @@ bool LoadVersionResource(const std::u16string& path, std::vector<std::uint8_t>* 
     size = 0;
     ResourceImage image;
     if (image.Load(path) != 0) return false;
-    const ResourceData* data = image.Find(ResourceKey::Id(ResourceTypeIdVersion), ResourceKey::Id(VersionResourceId));
+    const ResourceData* data = image.Find(ResourceKey::Id(pe::ResourceTypeVersion), ResourceKey::Id(VersionResourceId));
     if (!data || data->Size() == 0) return false;
     if (bytes && !image.ReadBytes(*data, *bytes)) return false;
     size = data->Size();

@@ -58,7 +58,7 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
     if (!root || root->key != u"VS_VERSION_INFO") return StampResourceMissing;
     // The first child is taken as the StringFileInfo block whatever its key.
     const std::optional<VersionNode> stringInfo =
-        ReadVersionNode(resource, Align4(root->AfterKey() + root->valueLength), root->End());
+        ReadVersionNode(resource, pe::Align4(root->AfterKey() + root->valueLength), root->End());
     if (!stringInfo) return StampResourceMissing;
     const std::optional<VersionNode> table = FindVersionChild(resource, *stringInfo, stringInfo->AfterKey(), StampedStringTableKey, KeyIsExactly);
     if (!table) return StampResourceMissing;
@@ -68,7 +68,7 @@ int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_
     std::size_t nodeLength = 0;
     std::vector<std::uint8_t> node = BuildTextNode(key, value, nodeLength);
     if (node.size() > 0xFFFF) return StampUpdateFailed;
-    const std::size_t oldRoundedEnd = old->offset + Align4(old->length);
+    const std::size_t oldRoundedEnd = old->offset + pe::Align4(old->length);
     // Bytes after the old node's padding; when none follow, the new node ends the resource unpadded,
     // so that the root's length stays the resource's size.
     const std::size_t tail = std::min(oldRoundedEnd, resource.size());
