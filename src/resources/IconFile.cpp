@@ -6,7 +6,6 @@
 
 #include "pe/ByteReader.h"
 #include "pe/ByteSource.h"
-#include "resources/StampResult.h"
 
 namespace {
 
@@ -22,12 +21,13 @@ constexpr std::size_t BitCountOffset = 14;   // biBitCount in a BITMAPINFOHEADER
 
 } // namespace
 
-bool ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries)
+FormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries)
 {
     entries.clear();
     ByteReader reader(resource.data(), resource.size());
     std::uint16_t count = 0;
-    if (!reader.Skip(4) || !reader.ReadU16(count) || reader.Remaining() < GroupEntryBytes * count) return false;
+    if (!reader.Skip(4) || !reader.ReadU16(count) || reader.Remaining() < GroupEntryBytes * count)
+        return FormatStatus::BadIconGroup;
     entries.resize(count);
     for (IconGroupEntry& entry : entries) {
         reader.ReadU8(entry.width);
@@ -39,28 +39,28 @@ bool ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGrou
         reader.ReadU32(entry.bytesInResource);
         reader.ReadU16(entry.iconId);
     }
-    return reader.Ok();
+    return reader.Ok() ? FormatStatus::Ok : FormatStatus::BadIconGroup;
 }
 
 namespace {
 
-int ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
+FormatStatus ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
 {
     const std::uint64_t fileSize = file.Size();
     std::array<std::uint8_t, DirectoryHeaderBytes> header{};
-    if (fileSize < header.size()) return StampNotAnIconFile;
-    if (!file.ReadAt(0, header)) return StampSourceNotRead;
+    if (fileSize < header.size()) return FormatStatus::NotAnIconFile;
+    if (!file.ReadAt(0, header)) return FormatStatus::ReadFailed;
     ByteReader headerReader(header.data(), header.size());
     std::uint16_t type = 0;
     std::uint16_t count = 0;
     headerReader.Skip(2);
     headerReader.ReadU16(type);
     headerReader.ReadU16(count);
-    if (type != IconFileType) return StampNotAnIconFile;
-    if (fileSize < DirectoryHeaderBytes + FileEntryBytes * std::uint64_t{count}) return StampNotAnIconFile;
+    if (type != IconFileType) return FormatStatus::NotAnIconFile;
+    if (fileSize < DirectoryHeaderBytes + FileEntryBytes * std::uint64_t{count}) return FormatStatus::NotAnIconFile;
 
     std::vector<std::uint8_t> directory(FileEntryBytes * count);
-    if (!file.ReadAt(DirectoryHeaderBytes, directory)) return StampSourceNotRead;
+    if (!file.ReadAt(DirectoryHeaderBytes, directory)) return FormatStatus::ReadFailed;
     ByteReader reader(directory.data(), directory.size());
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -71,10 +71,10 @@ int ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
         reader.ReadU16(entry.directoryBitCount);
         reader.ReadU32(entry.bytesInImage);
         reader.ReadU32(entry.imageOffset);
-        if (std::uint64_t{entry.imageOffset} + entry.bytesInImage > fileSize) return StampNotAnIconFile;
+        if (std::uint64_t{entry.imageOffset} + entry.bytesInImage > fileSize) return FormatStatus::NotAnIconFile;
         if (entry.bytesInImage >= ImageProbeBytes) {
             std::array<std::uint8_t, ImageProbeBytes> probe{};
-            if (!file.ReadAt(entry.imageOffset, probe)) return StampSourceNotRead;
+            if (!file.ReadAt(entry.imageOffset, probe)) return FormatStatus::ReadFailed;
             if (!std::equal(PngSignature.begin(), PngSignature.end(), probe.begin())) {
                 std::uint16_t bitCount = 0;
                 ByteReader(probe.data(), probe.size()).Slice(BitCountOffset, 2).ReadU16(bitCount);
@@ -83,17 +83,17 @@ int ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
         }
         entries.push_back(entry);
     }
-    return StampOk;
+    return FormatStatus::Ok;
 }
 
 } // namespace
 
-int ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries)
+FormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries)
 {
     entries.clear();
-    const int rc = ReadEntries(file, entries);
-    if (rc != StampOk) entries.clear();
-    return rc;
+    const FormatStatus status = ReadEntries(file, entries);
+    if (status != FormatStatus::Ok) entries.clear();
+    return status;
 }
 
 int FindIconImage(const IconGroupEntry& groupEntry, const std::vector<IconFileEntry>& images)

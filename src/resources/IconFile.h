@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "pe/FormatStatus.h"
+
 class ByteSource;
 
 // An entry of an RT_GROUP_ICON directory (14 bytes); iconId names the RT_ICON resource.
@@ -31,13 +33,13 @@ struct IconFileEntry {
     std::optional<std::uint16_t> imageBitCount;
 };
 
-// The entries of a group directory; false when the resource is shorter than 6 + 14 * count.
-bool ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries);
+// The entries of a group directory; BadIconGroup when the resource is shorter than 6 + 14 * count.
+FormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries);
 
-// Reads the directory of an .ico file and the bit count of each image. StampNotAnIconFile when the
-// type is not 1 or the directory or an image lies past the end of the file; StampSourceNotRead on a
-// read error. The entries are empty after a failure.
-int ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries);
+// Reads the directory of an .ico file and the bit count of each image. NotAnIconFile when the type
+// is not 1 or the directory or an image lies past the end of the file; ReadFailed on a read error.
+// The entries are empty after a failure.
+FormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries);
 
 // Index of the first .ico entry with the group entry's width, height and bit count; -1 when none.
 int FindIconImage(const IconGroupEntry& groupEntry, const std::vector<IconFileEntry>& images);

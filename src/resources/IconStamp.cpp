@@ -16,7 +16,8 @@ int ResourceStamper::ReadIconGroup(std::uint32_t groupId, std::vector<IconGroupE
     if (targetPath.empty() || image.Load(targetPath) != 0) return StampResourceMissing;
     const ResourceData* found = image.Find(ResourceKey::Id(ResourceTypeGroupIcon), NameKey(groupId));
     std::vector<std::uint8_t> directory;
-    if (!found || !image.ReadBytes(*found, directory) || !ParseIconGroup(directory, group)) return StampResourceMissing;
+    if (!found || !image.ReadBytes(*found, directory) || ParseIconGroup(directory, group) != FormatStatus::Ok)
+        return StampResourceMissing;
     return StampOk;
 }
 
@@ -29,10 +30,10 @@ int ResourceStamper::StampIcons(const std::u16string& iconPath, std::uint32_t gr
     if (!file.Open(iconPath)) return StampSourceNotOpened;
     const FileSource source(file);
     std::vector<IconFileEntry> images;
-    if (const int rc = ReadIconFile(source, images); rc != StampOk) {
+    if (const FormatStatus status = ReadIconFile(source, images); status != FormatStatus::Ok) {
         // A failed read has recorded its own cause; anything else is the file's content.
-        if (rc != StampSourceNotRead) platform::RecordFailureText(iconPath, NotAnIconFileText);
-        return rc;
+        if (status != FormatStatus::ReadFailed) platform::RecordFailureText(iconPath, NotAnIconFileText);
+        return StampResultOf(status);
     }
     // Every image must be there before the first one is written.
     if (!HasAllIconImages(group, images)) return StampIconImagesMissing;

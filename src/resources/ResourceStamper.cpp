@@ -125,8 +125,8 @@ int ResourceStamper::StampStringEntry(const std::u16string& text, std::uint32_t 
         if (!found && mustExist) return StampResourceMissing;
         std::optional<std::span<const std::uint8_t>> old;
         if (found) old = std::span<const std::uint8_t>(oldBlock);
-        const int built = BuildStringBlock(buffer, old, text, stringId, size);
-        if (built != StampOk) return built;
+        const FormatStatus built = BuildStringBlock(buffer, old, text, stringId, size);
+        if (built != FormatStatus::Ok) return StampResultOf(built);
     }
     buffer.resize(size);
     return WriteResource(ResourceTypeString, block, std::move(buffer), language) ? StampOk : StampUpdateFailed;

@@ -1,6 +1,19 @@
 // Names of the stamper's result codes, for logs and test messages.
 #include "resources/StampResult.h"
 
+int StampResultOf(FormatStatus status)
+{
+    switch (status) {
+    case FormatStatus::Ok: return StampOk;
+    case FormatStatus::ReadFailed: return StampSourceNotRead;
+    case FormatStatus::NotAnIconFile: return StampNotAnIconFile;
+    case FormatStatus::BadIconGroup:
+    case FormatStatus::BadStringBlock:
+    case FormatStatus::BadVersionData: return StampResourceMissing;
+    default: return StampUpdateFailed;
+    }
+}
+
 const char* StampResultName(int code)
 {
     switch (code) {

@@ -1,6 +1,8 @@
 // Result codes of every stamping operation.
 #pragma once
 
+#include "pe/FormatStatus.h"
+
 enum StampResult : int {
     StampOk = 0,
     StampTargetNotLoadable = -1,
@@ -13,6 +15,9 @@ enum StampResult : int {
     StampNoStamper = -10,
     StampNoTargetPath = -11,
 };
+
+// The stamper's code for a status of the format layer: the one place where the two meet.
+int StampResultOf(FormatStatus status);
 
 // A short name for logs and test messages; "unknown" for any other value.
 const char* StampResultName(int code);

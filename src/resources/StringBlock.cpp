@@ -2,7 +2,6 @@
 #include "resources/StringBlock.h"
 
 #include "pe/ByteReader.h"
-#include "resources/StampResult.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ private:
 
 } // namespace
 
-int BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
+FormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
                      std::u16string_view text, std::uint32_t stringId, std::size_t& size)
 {
     size = 0;
@@ -53,15 +52,15 @@ int BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<con
         if (oldBlock) {
             const std::size_t start = old.Offset();
             std::uint16_t units = 0;
-            if (!old.ReadU16(units) || !old.Skip(2 * std::size_t{units})) return StampResourceMissing;
+            if (!old.ReadU16(units) || !old.Skip(2 * std::size_t{units})) return FormatStatus::BadStringBlock;
             oldEntry = oldBlock->subspan(start, old.Offset() - start);
         }
         bool written;
         if (entry == replaced) written = writer.PutEntry(text);
         else if (oldBlock) written = writer.PutRaw(oldEntry);
         else written = writer.PutEntry({});
-        if (!written) return StampUpdateFailed;
+        if (!written) return FormatStatus::DoesNotFit;
     }
     size = writer.Used();
-    return StampOk;
+    return FormatStatus::Ok;
 }

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "pe/FormatStatus.h"
+
 // Sixteen entries of at most 259 units plus their counts.
 inline constexpr std::size_t StringBlockBufferSize = 8320;
 
@@ -15,7 +17,7 @@ inline constexpr std::uint16_t StringBlockId(std::uint32_t stringId) { return st
 
 // Writes into `buffer` the block that holds `text` as entry stringId mod 16 and every other entry of
 // `oldBlock` unchanged (or empty when there is none). `size` receives the block's bytes.
-// StampResourceMissing when the old block's entries run past its end; StampUpdateFailed when the new
-// block would not fit the buffer, which is then left partly written but never overrun.
-int BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
+// BadStringBlock when the old block's entries run past its end; DoesNotFit when the new block would
+// not fit the buffer, which is then left partly written but never overrun.
+FormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
                      std::u16string_view text, std::uint32_t stringId, std::size_t& size);

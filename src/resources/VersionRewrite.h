@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pe/FormatStatus.h"
+
 // The table the stamper edits: language 1033, code page 1200, written "%04x%04x" (lower case).
 inline constexpr std::u16string_view StampedStringTableKey = u"040904b0";
 
@@ -13,9 +15,9 @@ inline constexpr std::u16string_view StampedStringTableKey = u"040904b0";
 // rebuilt with the length of the bytes it holds (header, key, padding, value with terminator). The
 // root, the StringFileInfo block and the table end with the new node when nothing of theirs followed
 // the old one, and otherwise grow or shrink by the change of the node's rounded length.
-// StampResourceMissing when the resource lacks a part of that path or its lengths do not hold
-// together; StampUpdateFailed when the result would not fit the 16-bit lengths.
-int ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
+// BadVersionData when the resource lacks a part of that path or its lengths do not hold together;
+// DoesNotFit when the result would not fit the 16-bit lengths.
+FormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
                          std::vector<std::uint8_t>& result);
 
 // The two fixed-version dwords of a text: MS = first * 65536 + second, LS = third * 65536 + fourth.

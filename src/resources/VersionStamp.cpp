@@ -22,7 +22,8 @@ int ResourceStamper::SetVersionString(const std::u16string& key, const std::u16s
         const ResourceData* found = image.Find(ResourceKey::Id(ResourceTypeVersion), ResourceKey::Id(VersionResourceId));
         std::vector<std::uint8_t> old;
         if (!found || !image.ReadBytes(*found, old)) return StampResourceMissing;
-        if (const int rc = ReplaceVersionString(old, key, value, rewritten); rc != StampOk) return rc;
+        if (const FormatStatus status = ReplaceVersionString(old, key, value, rewritten); status != FormatStatus::Ok)
+            return StampResultOf(status);
     }
     // Written as U.S. English whatever language the resource was read in.
     return WriteResource(ResourceTypeVersion, VersionResourceId, std::move(rewritten), LanguageEnglishUs)

@@ -194,7 +194,7 @@ private:
         std::vector<std::uint8_t> bytes;
         std::vector<IconGroupEntry> entries;
         if (!Read(data, "an icon group", bytes)) return false;
-        if (!ParseIconGroup(bytes, entries)) return Fail("icon group " + KeyText(KeyJson(name)) + " is cut short");
+        if (ParseIconGroup(bytes, entries) != FormatStatus::Ok) return Fail("icon group " + KeyText(KeyJson(name)) + " is cut short");
         Json group = {{"name", KeyJson(name)}, {"language", language}, {"entries", Json::array()}};
         for (const IconGroupEntry& entry : entries) {
             Json item = {{"width", entry.width},   {"height", entry.height},     {"colourCount", entry.colourCount},
