@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
+#include "text/AsciiText.h"
 #include "text/Texts.h"
 
 bool SwitchTable::IsSwitch(const std::u16string& argument)
 {
     // "-5" or "-" are values (a version may be negative), never switches.
-    return argument.size() > 1 && argument[0] == u'-' && !(argument[1] >= u'0' && argument[1] <= u'9');
+    return argument.size() > 1 && argument[0] == u'-' && !IsAsciiDigit(argument[1]);
 }
 
 int SwitchTable::Parse(const std::vector<std::u16string>& arguments)

@@ -2,7 +2,9 @@
 #include "pe/PeImage.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/FileIo.h"
@@ -10,6 +12,7 @@
 #include "pe/ByteSource.h"
 #include "pe/PeFormat.h"
 #include "pe/WindowedSource.h"
+#include "text/AsciiText.h"
 
 namespace {
 
@@ -19,15 +22,11 @@ bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 
 bool LongNameOffset(const std::uint8_t* raw, std::uint32_t& offset)
 {
     if (raw[0] != '/') return false;
-    std::uint64_t value = 0;
-    int digits = 0;
-    for (std::uint32_t i = 1; i < pe::SectionNameSize && raw[i] != 0; ++i) {
-        if (raw[i] < '0' || raw[i] > '9') return false;
-        value = value * 10 + (raw[i] - '0');
-        ++digits;
-    }
-    if (digits == 0 || value > 0xFFFFFFFFu) return false;
-    offset = static_cast<std::uint32_t>(value);
+    std::u16string digits;
+    for (std::uint32_t i = 1; i < pe::SectionNameSize && raw[i] != 0; ++i) digits.push_back(raw[i]);
+    const std::optional<std::uint32_t> value = StrictDecimal(digits, 0xFFFFFFFFu);
+    if (!value) return false;
+    offset = *value;
     return true;
 }
 
