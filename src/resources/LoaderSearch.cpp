@@ -1,17 +1,14 @@
 // The loader's choice among the languages of a resource when no language is asked for.
 #include "resources/LoaderSearch.h"
 
-namespace {
-constexpr std::uint16_t LanguageNeutral = 0;
-constexpr std::uint16_t LanguageEnglishUs = 1033;
-} // namespace
+#include "pe/PeFormat.h"
 
 bool LoaderLanguage(const ResourceTree& tree, const ResourceKey& type, const ResourceKey& name,
                     std::uint16_t& language)
 {
     const ResourceTree::Languages* languages = tree.FindLanguages(type, name);
     if (!languages || languages->empty()) return false;
-    for (std::uint16_t preferred : {LanguageNeutral, LanguageEnglishUs})
+    for (std::uint16_t preferred : {pe::LanguageNeutral, pe::LanguageEnglishUs})
         if (languages->count(preferred) != 0) {
             language = preferred;
             return true;

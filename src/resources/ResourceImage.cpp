@@ -10,14 +10,14 @@ ResourceImage::~ResourceImage() = default;
 int ResourceImage::Load(const std::u16string& path)
 {
     Close();
-    int rc = image->Open(path);
-    if (rc == PeOk) rc = image->ReadResources(tree);
-    if (rc != PeOk) {
+    FormatStatus rc = image->Open(path);
+    if (rc == FormatStatus::Ok) rc = image->ReadResources(tree);
+    if (rc != FormatStatus::Ok) {
         Close();
-        return rc;
+        return static_cast<int>(rc);
     }
     loaded = true;
-    return PeOk;
+    return 0;
 }
 
 void ResourceImage::Close()

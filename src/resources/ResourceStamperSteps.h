@@ -11,7 +11,7 @@
 
 class ResourceUpdate;
 
-inline constexpr std::uint16_t LanguageEnglishUs = 1033;
+using pe::LanguageEnglishUs;
 inline constexpr std::uint16_t VersionResourceId = 1;
 
 // The key the resource tree uses for a stamper type.

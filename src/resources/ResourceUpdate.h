@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "pe/FormatStatus.h"
 #include "pe/ResourceTree.h"
 
 class PeImage;
@@ -46,8 +47,8 @@ public:
     // The target's resources as read by Begin, with this cycle's edits: what the steps of the cycle
     // read, so that the target is parsed once per cycle.
     const ResourceTree& Tree() const { return tree; }
-    // Why the last Begin or End failed (a PeResult value), 0 after success.
-    int LastError() const { return lastError; }
+    // Why the last Begin or End failed; Ok after success.
+    FormatStatus LastError() const { return lastError; }
 
 private:
     std::unique_ptr<PeImage> image;
@@ -55,5 +56,5 @@ private:
     std::u16string targetPath;
     platform::Durability targetDurability = platform::Durability::Synced;
     bool active = false;
-    int lastError = 0;
+    FormatStatus lastError = FormatStatus::Ok;
 };
