@@ -1,7 +1,7 @@
 // Names of the stamper's result codes, for logs and test messages.
 #include "resources/StampResult.h"
 
-int StampResultOf(FormatStatus status)
+StampResult StampResultOf(FormatStatus status)
 {
     switch (status) {
     case FormatStatus::Ok: return StampOk;

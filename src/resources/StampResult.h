@@ -17,7 +17,7 @@ enum StampResult : int {
 };
 
 // The stamper's code for a status of the format layer: the one place where the two meet.
-int StampResultOf(FormatStatus status);
+StampResult StampResultOf(FormatStatus status);
 
 // A short name for logs and test messages; "unknown" for any other value.
 const char* StampResultName(int code);

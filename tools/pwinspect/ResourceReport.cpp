@@ -39,9 +39,10 @@ std::string KeyText(const Json& key)
 
 std::u16string Units(std::span<const std::uint8_t> bytes)
 {
+    ByteReader reader(bytes);
     std::u16string text;
-    ByteReader reader(bytes.data(), bytes.size());
-    for (std::uint16_t unit = 0; reader.ReadU16(unit) && unit != 0;) text.push_back(static_cast<char16_t>(unit));
+    std::uint16_t unit = 0;
+    while (reader.Remaining() >= 2 && reader.ReadU16(unit) && unit != 0) text.push_back(static_cast<char16_t>(unit));
     return text;
 }
 
@@ -143,11 +144,10 @@ private:
         Json version = {{"name", KeyJson(name)}, {"language", language}, {"fixed", nullptr}};
         const std::span<const std::uint8_t> fixed = root->Value(bytes);
         if (fixed.size() == 52) {
-            const auto dword = [&](std::size_t index) {
-                std::uint32_t value = 0;
-                ByteReader(fixed.data(), fixed.size()).Slice(4 * index, 4).ReadU32(value);
-                return value;
-            };
+            std::uint32_t dwords[13] = {};
+            ByteReader reader(fixed);
+            for (std::uint32_t& value : dwords) reader.ReadU32(value);
+            const auto dword = [&](std::size_t index) { return dwords[index]; };
             const auto dotted = [](std::uint32_t ms, std::uint32_t ls) {
                 return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) +
                        "." + std::to_string(ls & 0xFFFF);
@@ -169,9 +169,10 @@ private:
             for (const VersionNode& child : children) {
                 if (block.key == u"VarFileInfo") {
                     const std::span<const std::uint8_t> pairs = child.Value(bytes);
-                    ByteReader reader(pairs.data(), pairs.size());
-                    for (std::uint16_t language = 0, codePage = 0; reader.ReadU16(language) && reader.ReadU16(codePage);)
-                        translations.push_back({{"language", language}, {"codePage", codePage}});
+                    ByteReader reader(pairs);
+                    std::uint16_t translationLanguage = 0, codePage = 0;
+                    while (reader.Remaining() >= 4 && reader.ReadU16(translationLanguage) && reader.ReadU16(codePage))
+                        translations.push_back({{"language", translationLanguage}, {"codePage", codePage}});
                     continue;
                 }
                 std::vector<VersionNode> values;
