@@ -21,3 +21,6 @@ StampResult StampResultOf(FormatStatus status);
 
 // A short name for logs and test messages; "unknown" for any other value.
 const char* StampResultName(int code);
+
+// The stamper's code for a format layer status, the one place where the two meet.
+StampResult StampResultOf(FormatStatus status);
