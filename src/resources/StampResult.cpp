@@ -1,19 +1,6 @@
 // Names of the stamper's result codes, for logs and test messages, and the codes of format statuses.
 #include "resources/StampResult.h"
 
-StampResult StampResultOf(FormatStatus status)
-{
-    switch (status) {
-    case FormatStatus::Ok: return StampOk;
-    case FormatStatus::ReadFailed: return StampSourceNotRead;
-    case FormatStatus::NotAnIconFile: return StampNotAnIconFile;
-    case FormatStatus::BadIconGroup:
-    case FormatStatus::BadStringBlock:
-    case FormatStatus::BadVersionData: return StampResourceMissing;
-    default: return StampUpdateFailed;
-    }
-}
-
 const char* StampResultName(int code)
 {
     switch (code) {
@@ -43,7 +30,14 @@ StampResult StampResultOf(FormatStatus status)
     // The target was read, but its new form could not be written.
     case FormatStatus::LayoutRefused:
     case FormatStatus::WriteFailed:
-    case FormatStatus::TooLarge: return StampUpdateFailed;
+    case FormatStatus::TooLarge:
+    case FormatStatus::DoesNotFit: return StampUpdateFailed;
+    // A given file or a resource's data is not what its format says.
+    case FormatStatus::ReadFailed: return StampSourceNotRead;
+    case FormatStatus::NotAnIconFile: return StampNotAnIconFile;
+    case FormatStatus::BadIconGroup:
+    case FormatStatus::BadStringBlock:
+    case FormatStatus::BadVersionData: return StampResourceMissing;
     }
     return StampUpdateFailed;
 }

@@ -16,9 +16,6 @@ enum StampResult : int {
     StampNoTargetPath = -11,
 };
 
-// The stamper's code for a status of the format layer: the one place where the two meet.
-StampResult StampResultOf(FormatStatus status);
-
 // A short name for logs and test messages; "unknown" for any other value.
 const char* StampResultName(int code);
 
