@@ -5,7 +5,7 @@
 #include "pe/RewriteStream.h"
 
 FormatStatus PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
-                                platform::Durability durability) const
+                                         platform::Durability durability) const
 {
     if (!file || !file->IsOpen()) return FormatStatus::NotOpened;
     RewritePlan plan;

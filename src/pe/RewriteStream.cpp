@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "pe/ByteSource.h"
 #include "pe/ByteWriter.h"
 #include "pe/PeChecksum.h"
 #include "pe/ProgressSink.h"
+#include "pe/WindowedSource.h"
 
 namespace {
 
@@ -30,7 +33,8 @@ public:
         bool ok = true;
         for (const RewritePlan::Edit& e : plan.edits) {
             ok = ok && CopyInput(at, e.start);
-            if (e.resources) ok = ok && PutZeros(plan.resourcePadding) && PutResources(e.newLength - plan.resourcePadding);
+            if (e.resources)
+                ok = ok && PutZeros(plan.resourcePadding) && PutResources(e.newLength - plan.resourcePadding);
             at = e.end;
         }
         ok = ok && CopyInput(at, file.Size()) && Flush();
@@ -91,21 +95,16 @@ private:
     }
 
     // Short ranges of one source are mostly neighbours (the old resources, one after another), so
-    // they are served from a window read once.
+    // they are served from a window of the file they come from.
     bool ReadNear(const platform::InputFile& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
     {
-        if (length > WindowSize) return source.ReadAt(offset, bytes, length);
-        if (&source != windowSource || offset < windowAt || offset - windowAt > window.size() ||
-            length > window.size() - (offset - windowAt)) {
-            windowSource = nullptr;
-            if (offset > source.Size() || length > source.Size() - offset) return false;
-            window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize, source.Size() - offset)));
-            if (!source.ReadAt(offset, window.data(), window.size())) return source.ReadAt(offset, bytes, length);
-            windowSource = &source;
-            windowAt = offset;
+        if (&source != windowFile) {
+            window.reset();
+            windowSource.emplace(source);
+            window.emplace(*windowSource);
+            windowFile = &source;
         }
-        std::copy_n(window.data() + (offset - windowAt), length, bytes);
-        return true;
+        return window->ReadAt(offset, {bytes, length});
     }
 
     bool CopyPatched(std::uint64_t start, std::uint64_t end)
@@ -195,10 +194,9 @@ private:
     std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
     std::size_t pendingSize = 0;
     std::size_t used = 0;
-    static constexpr std::size_t WindowSize = 64u << 10;
-    std::vector<std::uint8_t> window;   // bytes of windowSource from windowAt
-    const platform::InputFile* windowSource = nullptr;
-    std::uint64_t windowAt = 0;
+    const platform::InputFile* windowFile = nullptr;   // the file the window shows
+    std::optional<FileSource> windowSource;
+    std::optional<WindowedSource> window;
     bool summing = false;
     PeChecksum checksum;
 };
@@ -206,7 +204,7 @@ private:
 } // namespace
 
 FormatStatus WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
-                 platform::Durability durability)
+                          platform::Durability durability)
 {
     Stream stream(plan, input);
     return stream.Run(outPath, durability);

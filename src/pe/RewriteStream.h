@@ -10,4 +10,4 @@
 // planned fields, so that neither the image nor big resources sit in memory whole; sums the CheckSum
 // as the bytes go by when the plan asks for one. Ok or WriteFailed.
 FormatStatus WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
-                 platform::Durability durability);
+                          platform::Durability durability);

@@ -4,17 +4,19 @@
 
 #include <memory>
 
+#include "pe/PeFormat.h"
 #include "pe/RewriteStream.h"
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
 using namespace testpe;
 
 namespace {
 
-constexpr std::uint32_t CheckSumAt = 0x80 + 24 + 64;
+constexpr std::uint32_t CheckSumAt = 0x80 + pe::NtOptionalHeader + pe::OptCheckSum;
 
 Bytes Filled(std::size_t size, std::uint8_t seed)
 {
@@ -35,7 +37,8 @@ std::u16string WriteTemp(const Bytes& bytes, const std::u16string& name)
 Bytes Expected(const Bytes& input, const RewritePlan& plan, const Bytes& section)
 {
     Bytes patched = input;
-    for (const auto& [at, bytes] : plan.patches) std::copy(bytes.begin(), bytes.end(), patched.begin() + std::ptrdiff_t(at));
+    for (const auto& [at, bytes] : plan.patches)
+        std::copy(bytes.begin(), bytes.end(), patched.begin() + std::ptrdiff_t(at));
     Bytes out;
     std::size_t at = 0;
     for (const RewritePlan::Edit& e : plan.edits) {
@@ -122,7 +125,7 @@ TEST(RewriteStream, OutputIsTheInputSplicedAndPatched)
             plan.edits.push_back({0x13FF00, input.size(), 0, false});
         }
         const std::u16string outPath = WriteTemp({}, u"out.exe");
-        ASSERT_EQ(WriteRewrite(plan, *inputFile, outPath, platform::Durability::Scratch), PeOk);
+        ASSERT_EQ(WriteRewrite(plan, *inputFile, outPath, platform::Durability::Scratch), FormatStatus::Ok);
         const Bytes output = ToBytes(testfiles::Read(outPath));
         Bytes expected = Expected(input, plan, section);
         if (c.checksum) {
@@ -150,6 +153,7 @@ TEST(RewriteStream, AnUnreadableResourceFailsTheWrite)
         plan.checksum = checksum;
         plan.checkSumOffset = CheckSumAt;
         plan.edits.push_back({0x1000, 0x1200, 0x200, true});
-        EXPECT_EQ(WriteRewrite(plan, inputFile, WriteTemp({}, u"out.exe"), platform::Durability::Scratch), PeWriteFailed);
+        EXPECT_EQ(WriteRewrite(plan, inputFile, WriteTemp({}, u"out.exe"), platform::Durability::Scratch),
+                  FormatStatus::WriteFailed);
     }
 }
