@@ -33,7 +33,7 @@ bool IsMovableSection(const PeSection& section)
 class Planner {
 public:
     Planner(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
-        : image(image), tree(tree), plan(plan), file(*image.File()), source(file) {}
+        : image(image), tree(tree), plan(plan), source(*image.Source()) {}
 
     FormatStatus Run()
     {
@@ -363,7 +363,6 @@ private:
     const PeImage& image;
     const ResourceTree& tree;
     RewritePlan& plan;
-    FileSource file;
     WindowedSource source;   // the few header fields and tables read here lie close together
     std::uint64_t tableEnd = 0;   // of the input's section table
     std::uint32_t sizeOfInitializedData = 0;
@@ -377,7 +376,7 @@ private:
 
 FormatStatus PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
 {
-    if (!image.File() || !image.File()->IsOpen()) return FormatStatus::NotOpened;
+    if (!image.Source()) return FormatStatus::NotOpened;
     Planner planner(image, tree, plan);
     const FormatStatus rc = planner.Run();
     if (rc != FormatStatus::Ok) plan = RewritePlan();

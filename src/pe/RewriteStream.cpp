@@ -19,7 +19,7 @@ constexpr std::uint64_t PatchGap = 64u << 10;
 
 class Stream {
 public:
-    Stream(const RewritePlan& plan, const platform::InputFile& input) : plan(plan), file(input) {}
+    Stream(const RewritePlan& plan, const ByteSource& input) : plan(plan), file(input) {}
 
     FormatStatus Run(const std::u16string& outPath, platform::Durability durability)
     {
@@ -79,10 +79,11 @@ private:
         return true;
     }
 
-    // File to file, unless the checksum must see the bytes; then read straight into the buffer.
-    bool PutFileRange(const platform::InputFile& source, std::uint64_t offset, std::uint64_t length)
+    // File to file, unless the checksum must see the bytes or the source is no file; then read
+    // straight into the buffer.
+    bool PutFileRange(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
     {
-        if (!summing) return Flush() && out.CopyFrom(source, offset, length);
+        if (!summing && source.File()) return Flush() && out.CopyFrom(*source.File(), offset, length);
         for (std::uint64_t done = 0; done < length;) {
             if (used == pendingSize && !Flush()) return false;
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pendingSize - used, length - done));
@@ -95,14 +96,12 @@ private:
     }
 
     // Short ranges of one source are mostly neighbours (the old resources, one after another), so
-    // they are served from a window of the file they come from.
-    bool ReadNear(const platform::InputFile& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
+    // they are served from a window of the source they come from.
+    bool ReadNear(const ByteSource& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
     {
-        if (&source != windowFile) {
-            window.reset();
-            windowSource.emplace(source);
-            window.emplace(*windowSource);
-            windowFile = &source;
+        if (&source != windowSource) {
+            window.emplace(source);
+            windowSource = &source;
         }
         return window->ReadAt(offset, {bytes, length});
     }
@@ -113,7 +112,7 @@ private:
         for (std::uint64_t at = start; at < end;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, end - at));
             chunk.resize(n);
-            if (!file.ReadAt(at, chunk.data(), n)) return false;
+            if (!file.ReadAt(at, chunk)) return false;
             for (const auto& [offset, bytes] : plan.patches) {
                 const std::uint64_t patchEnd = offset + bytes.size();
                 if (patchEnd <= at || offset >= at + n) continue;
@@ -163,13 +162,13 @@ private:
 
     bool CopyData(const ResourceData& data)
     {
-        if (!data.file) return Put(data.bytes.data(), data.bytes.size());
-        if (!data.progress) return PutFileRange(*data.file, data.offset, data.size);
+        if (!data.source) return Put(data.bytes.data(), data.bytes.size());
+        if (!data.progress) return PutFileRange(*data.source, data.offset, data.size);
         // In steps, so that a watcher sees a big file go out rather than one long silence.
         data.progress->Advance(0, data.size);
         for (std::uint64_t done = 0; done < data.size;) {
             const std::uint64_t n = std::min<std::uint64_t>(ChunkSize, data.size - done);
-            if (!PutFileRange(*data.file, data.offset + done, n)) return false;
+            if (!PutFileRange(*data.source, data.offset + done, n)) return false;
             done += n;
             data.progress->Advance(done, data.size);
         }
@@ -189,13 +188,12 @@ private:
     }
 
     const RewritePlan& plan;
-    const platform::InputFile& file;
+    const ByteSource& file;
     platform::OutputFile out;
     std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
     std::size_t pendingSize = 0;
     std::size_t used = 0;
-    const platform::InputFile* windowFile = nullptr;   // the file the window shows
-    std::optional<FileSource> windowSource;
+    const ByteSource* windowSource = nullptr;   // the source the window shows
     std::optional<WindowedSource> window;
     bool summing = false;
     PeChecksum checksum;
@@ -203,7 +201,7 @@ private:
 
 } // namespace
 
-FormatStatus WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
+FormatStatus WriteRewrite(const RewritePlan& plan, const ByteSource& input, const std::u16string& outPath,
                           platform::Durability durability)
 {
     Stream stream(plan, input);

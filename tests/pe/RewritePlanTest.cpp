@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
-#include "pe/ByteReader.h"
+#include "pe/ByteSource.h"
 #include "pe/PeFormat.h"
 #include "pe/PeImage.h"
 #include "pe/RewritePlan.h"
-#include "platform/Platform.h"
-#include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
@@ -96,6 +95,7 @@ std::uint32_t Patched32(const RewritePlan& plan, std::uint64_t at)
     return U32(bytes, 0);
 }
 
+// An image in memory; the bytes stay here while the image reads them.
 struct Opened {
     Bytes bytes;
     PeImage image;
@@ -104,9 +104,7 @@ struct Opened {
 void Open(const Bytes& bytes, Opened& opened)
 {
     opened.bytes = bytes;
-    const std::u16string path = testfiles::NewFolder(u"plan") + platform::PathSeparator + u"image.exe";
-    ASSERT_TRUE(testfiles::Write(path, ToString(bytes)));
-    ASSERT_EQ(opened.image.Open(path), FormatStatus::Ok);
+    ASSERT_EQ(opened.image.Open(std::make_shared<MemorySource>(opened.bytes)), FormatStatus::Ok);
 }
 
 int SectionIndex(const std::vector<PeSection>& sections, const std::string& name)

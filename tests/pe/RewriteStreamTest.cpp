@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "pe/ByteSource.h"
 #include "pe/PeFormat.h"
 #include "pe/RewriteStream.h"
 #include "platform/FileIo.h"
@@ -125,7 +126,7 @@ TEST(RewriteStream, OutputIsTheInputSplicedAndPatched)
             plan.edits.push_back({0x13FF00, input.size(), 0, false});
         }
         const std::u16string outPath = WriteTemp({}, u"out.exe");
-        ASSERT_EQ(WriteRewrite(plan, *inputFile, outPath, platform::Durability::Scratch), FormatStatus::Ok);
+        ASSERT_EQ(WriteRewrite(plan, FileSource(*inputFile), outPath, platform::Durability::Scratch), FormatStatus::Ok);
         const Bytes output = ToBytes(testfiles::Read(outPath));
         Bytes expected = Expected(input, plan, section);
         if (c.checksum) {
@@ -153,7 +154,7 @@ TEST(RewriteStream, AnUnreadableResourceFailsTheWrite)
         plan.checksum = checksum;
         plan.checkSumOffset = CheckSumAt;
         plan.edits.push_back({0x1000, 0x1200, 0x200, true});
-        EXPECT_EQ(WriteRewrite(plan, inputFile, WriteTemp({}, u"out.exe"), platform::Durability::Scratch),
+        EXPECT_EQ(WriteRewrite(plan, FileSource(inputFile), WriteTemp({}, u"out.exe"), platform::Durability::Scratch),
                   FormatStatus::WriteFailed);
     }
 }
