@@ -4,6 +4,7 @@
 #include <string>
 
 #include "generator/InstallerBuilder.h"
+#include "generator/RunCode.h"
 #include "platform/Platform.h"
 #include "settings/GenSettings.h"
 
@@ -20,7 +21,7 @@ public:
     virtual void Close() = 0;                                                                      // slot 4
     virtual int Validate();                                                                        // slot 5
     virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);  // slot 6
-    virtual void ReportBuildCode(int code, bool asWarning);                                        // slot 7
+    virtual void ReportBuildCode(const BuildResult& result, bool asWarning);                       // slot 7
     virtual void ReportErrorFormatted(int messageId, const std::u16string& argument) = 0;          // slot 8
     virtual void ReportError(int messageId) = 0;                                                   // slot 9
     virtual void ReportWarningFormatted(int messageId, const std::u16string& argument) = 0;        // slot 10
