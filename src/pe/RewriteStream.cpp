@@ -1,0 +1,213 @@
+// Writing a planned rewrite: the input streamed to a new file with the plan's edits and patches.
+#include "pe/RewriteStream.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "pe/ByteWriter.h"
+#include "pe/PeChecksum.h"
+#include "pe/ProgressSink.h"
+
+namespace {
+
+constexpr std::size_t ChunkSize = 1u << 20;
+// Patches closer than this are copied through memory together rather than split into many small copies.
+constexpr std::uint64_t PatchGap = 64u << 10;
+
+class Stream {
+public:
+    Stream(const RewritePlan& plan, const platform::InputFile& input) : plan(plan), file(input) {}
+
+    int Run(const std::u16string& outPath, platform::Durability durability)
+    {
+        summing = plan.checksum;
+        if (!out.Create(outPath, durability)) return PeWriteFailed;
+        // Sized for the whole output of a small image; not cleared, as every byte is written before it is read.
+        pendingSize =
+            static_cast<std::size_t>(std::clamp<std::uint64_t>(file.Size() + plan.layout.size, 4096, ChunkSize));
+        pending.reset(new std::uint8_t[pendingSize]);
+        std::uint64_t at = 0;
+        bool ok = true;
+        for (const RewritePlan::Edit& e : plan.edits) {
+            ok = ok && CopyInput(at, e.start);
+            if (e.resources) ok = ok && PutZeros(plan.resourcePadding) && PutResources(e.newLength - plan.resourcePadding);
+            at = e.end;
+        }
+        ok = ok && CopyInput(at, file.Size()) && Flush();
+        if (ok && summing) {
+            ByteWriter sum;
+            sum.PutU32(checksum.Finish());
+            ok = out.WriteAt(plan.checkSumOffset, sum.Bytes().data(), sum.Size());
+        }
+        ok = out.Close() && ok;
+        return ok ? PeOk : PeWriteFailed;
+    }
+
+private:
+    // Small pieces (headers, patches, directory, padding) gather in a buffer so they reach the file in
+    // a few large writes.
+    bool Put(const std::uint8_t* bytes, std::size_t length)
+    {
+        if (summing) checksum.Add(bytes, length);
+        if (used + length > pendingSize && !Flush()) return false;
+        if (length >= pendingSize) return out.Write(bytes, length);
+        std::copy_n(bytes, length, pending.get() + used);
+        used += length;
+        return true;
+    }
+
+    bool Flush()
+    {
+        if (used == 0) return true;
+        const bool ok = out.Write(pending.get(), used);
+        used = 0;
+        return ok;
+    }
+
+    bool PutZeros(std::uint64_t count)
+    {
+        static const std::uint8_t zeros[4096] = {};
+        while (count > 0) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
+            if (!Put(zeros, n)) return false;
+            count -= n;
+        }
+        return true;
+    }
+
+    // File to file, unless the checksum must see the bytes; then read straight into the buffer.
+    bool PutFileRange(const platform::InputFile& source, std::uint64_t offset, std::uint64_t length)
+    {
+        if (!summing) return Flush() && out.CopyFrom(source, offset, length);
+        for (std::uint64_t done = 0; done < length;) {
+            if (used == pendingSize && !Flush()) return false;
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pendingSize - used, length - done));
+            if (!ReadNear(source, offset + done, pending.get() + used, n)) return false;
+            checksum.Add(pending.get() + used, n);
+            used += n;
+            done += n;
+        }
+        return true;
+    }
+
+    // Short ranges of one source are mostly neighbours (the old resources, one after another), so
+    // they are served from a window read once.
+    bool ReadNear(const platform::InputFile& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
+    {
+        if (length > WindowSize) return source.ReadAt(offset, bytes, length);
+        if (&source != windowSource || offset < windowAt || offset - windowAt > window.size() ||
+            length > window.size() - (offset - windowAt)) {
+            windowSource = nullptr;
+            if (offset > source.Size() || length > source.Size() - offset) return false;
+            window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize, source.Size() - offset)));
+            if (!source.ReadAt(offset, window.data(), window.size())) return source.ReadAt(offset, bytes, length);
+            windowSource = &source;
+            windowAt = offset;
+        }
+        std::copy_n(window.data() + (offset - windowAt), length, bytes);
+        return true;
+    }
+
+    bool CopyPatched(std::uint64_t start, std::uint64_t end)
+    {
+        std::vector<std::uint8_t> chunk;
+        for (std::uint64_t at = start; at < end;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, end - at));
+            chunk.resize(n);
+            if (!file.ReadAt(at, chunk.data(), n)) return false;
+            for (const auto& [offset, bytes] : plan.patches) {
+                const std::uint64_t patchEnd = offset + bytes.size();
+                if (patchEnd <= at || offset >= at + n) continue;
+                for (std::uint64_t p = std::max(offset, at); p < std::min(patchEnd, at + n); ++p)
+                    chunk[static_cast<std::size_t>(p - at)] = bytes[static_cast<std::size_t>(p - offset)];
+            }
+            if (!Put(chunk.data(), n)) return false;
+            at += n;
+        }
+        return true;
+    }
+
+    // The input's [start, end) with the patches applied. Patches close together are copied as one
+    // patched stretch; only the long stretches between them go file to file.
+    bool CopyInput(std::uint64_t start, std::uint64_t end)
+    {
+        std::uint64_t at = start;   // the input before this is written
+        std::uint64_t runStart = 0, runEnd = 0;
+        bool inRun = false;
+        for (const auto& [offset, bytes] : plan.patches) {
+            const std::uint64_t patchEnd = std::min(offset + bytes.size(), end);
+            if (patchEnd <= at || (inRun && patchEnd <= runEnd)) continue;
+            if (offset >= end) break;
+            if (inRun && std::max(offset, at) < runEnd + PatchGap) {
+                runEnd = patchEnd;
+                continue;
+            }
+            if (inRun) {
+                if (!CopyPatched(runStart, runEnd)) return false;
+                at = runEnd;
+            }
+            const std::uint64_t from = std::max(offset, at);
+            if (from - at >= PatchGap) {
+                if (!PutFileRange(file, at, from - at)) return false;
+                at = from;
+            }
+            runStart = at;
+            runEnd = patchEnd;
+            inRun = true;
+        }
+        if (inRun) {
+            if (!CopyPatched(runStart, runEnd)) return false;
+            at = runEnd;
+        }
+        return at >= end || PutFileRange(file, at, end - at);
+    }
+
+    bool CopyData(const ResourceData& data)
+    {
+        if (!data.file) return Put(data.bytes.data(), data.bytes.size());
+        if (!data.progress) return PutFileRange(*data.file, data.offset, data.size);
+        // In steps, so that a watcher sees a big file go out rather than one long silence.
+        data.progress->Advance(0, data.size);
+        for (std::uint64_t done = 0; done < data.size;) {
+            const std::uint64_t n = std::min<std::uint64_t>(ChunkSize, data.size - done);
+            if (!PutFileRange(*data.file, data.offset + done, n)) return false;
+            done += n;
+            data.progress->Advance(done, data.size);
+        }
+        return true;
+    }
+
+    bool PutResources(std::uint64_t rawLength)
+    {
+        const RsrcLayout& layout = plan.layout;
+        if (!Put(layout.directory.data(), layout.directory.size())) return false;
+        std::uint64_t at = layout.directory.size();
+        for (const RsrcLayout::Blob& blob : layout.blobs) {
+            if (!PutZeros(blob.offset - at) || !CopyData(*blob.data)) return false;
+            at = std::uint64_t(blob.offset) + blob.data->Size();
+        }
+        return PutZeros(rawLength - at);
+    }
+
+    const RewritePlan& plan;
+    const platform::InputFile& file;
+    platform::OutputFile out;
+    std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
+    std::size_t pendingSize = 0;
+    std::size_t used = 0;
+    static constexpr std::size_t WindowSize = 64u << 10;
+    std::vector<std::uint8_t> window;   // bytes of windowSource from windowAt
+    const platform::InputFile* windowSource = nullptr;
+    std::uint64_t windowAt = 0;
+    bool summing = false;
+    PeChecksum checksum;
+};
+
+} // namespace
+
+int WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
+                 platform::Durability durability)
+{
+    Stream stream(plan, input);
+    return stream.Run(outPath, durability);
+}

@@ -1,0 +1,13 @@
+// Writing a planned rewrite: the input streamed to a new file with the plan's edits and patches.
+#pragma once
+
+#include <string>
+
+#include "platform/FileIo.h"
+#include "pe/RewritePlan.h"
+
+// Copies `input` to `outPath` in order, in chunks, replacing the planned ranges and patching the
+// planned fields, so that neither the image nor big resources sit in memory whole; sums the CheckSum
+// as the bytes go by when the plan asks for one. PeOk or PeWriteFailed.
+int WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
+                 platform::Durability durability);
