@@ -1,43 +1,86 @@
 // A bounds-checked little-endian cursor over bytes we did not write.
 #include "pe/ByteReader.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "pe/ByteSource.h"
+
+ByteReader::ByteReader(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
+{
+    const std::uint64_t total = source.Size();
+    if (offset > total || length > total - offset || length > std::numeric_limits<std::size_t>::max()) {
+        failed = true;
+        return;
+    }
+    size = static_cast<std::size_t>(length);
+    if (const std::uint8_t* bytes = source.Bytes()) {
+        base = bytes + offset;
+    } else {
+        this->source = &source;
+        origin = offset;
+    }
+}
+
+ByteReader::ByteReader(const ByteSource& source) : ByteReader(source, 0, source.Size()) {}
+
+ByteReader ByteReader::Failed()
+{
+    ByteReader bad;
+    bad.failed = true;
+    return bad;
+}
+
+bool ByteReader::Take(std::uint8_t* out, std::size_t count)
+{
+    if (!Need(count)) return false;
+    if (base) {
+        std::copy_n(base + pos, count, out);
+    } else if (count != 0 && !source->ReadAt(origin + pos, std::span<std::uint8_t>(out, count))) {
+        return Fail();
+    }
+    pos += count;
+    return true;
+}
+
 bool ByteReader::ReadU8(std::uint8_t& out)
 {
-    if (!Need(1)) return false;
-    out = base[pos++];
-    return true;
+    return Take(&out, 1);
 }
 
 bool ByteReader::ReadU16(std::uint16_t& out)
 {
-    if (!Need(2)) return false;
-    out = LoadU16(base + pos);
-    pos += 2;
+    std::uint8_t bytes[2];
+    if (!Take(bytes, sizeof bytes)) return false;
+    out = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
     return true;
 }
 
 bool ByteReader::ReadU32(std::uint32_t& out)
 {
-    if (!Need(4)) return false;
-    out = LoadU32(base + pos);
-    pos += 4;
+    std::uint8_t bytes[4];
+    if (!Take(bytes, sizeof bytes)) return false;
+    out = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+          std::uint32_t(bytes[3]) << 24;
     return true;
+}
+
+bool ByteReader::ReadBytes(std::span<std::uint8_t> out)
+{
+    return Take(out.data(), out.size());
 }
 
 bool ByteReader::ReadUtf16Z(std::u16string& out)
 {
     out.clear();
-    std::size_t at = pos;
-    while (!failed && size - at >= 2) {
-        const char16_t unit = LoadU16(base + at);
-        at += 2;
-        if (unit == 0) {
-            pos = at;
-            return true;
-        }
-        out.push_back(unit);
+    const std::size_t start = pos;
+    std::uint16_t unit = 0;
+    while (size - pos >= 2 && ReadU16(unit)) {
+        if (unit == 0) return true;
+        out.push_back(static_cast<char16_t>(unit));
     }
     out.clear();
+    if (!failed) pos = start;
     return Fail();
 }
 
@@ -46,8 +89,14 @@ bool ByteReader::ReadUtf16(std::size_t units, std::u16string& out)
     out.clear();
     if (units > (size - pos) / 2 || !Need(units * 2)) return Fail();
     out.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) out.push_back(LoadU16(base + pos + 2 * i));
-    pos += units * 2;
+    std::uint16_t unit = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        if (!ReadU16(unit)) {
+            out.clear();
+            return false;
+        }
+        out.push_back(static_cast<char16_t>(unit));
+    }
     return true;
 }
 
@@ -73,10 +122,11 @@ bool ByteReader::Seek(std::size_t offset)
 
 ByteReader ByteReader::Slice(std::size_t offset, std::size_t length) const
 {
-    if (failed || offset > size || length > size - offset) {
-        ByteReader bad;
-        bad.failed = true;
-        return bad;
-    }
-    return ByteReader(base + offset, length);
+    if (failed || offset > size || length > size - offset) return Failed();
+    if (base) return ByteReader(base + offset, length);
+    ByteReader slice;
+    slice.source = source;
+    slice.origin = origin + offset;
+    slice.size = length;
+    return slice;
 }

@@ -7,15 +7,11 @@
 
 #include "platform/FileIo.h"
 #include "pe/ByteReader.h"
+#include "pe/ByteSource.h"
+#include "pe/PeFormat.h"
+#include "pe/WindowedSource.h"
 
 namespace {
-
-constexpr std::uint32_t DosHeaderSize = 64;
-constexpr std::uint64_t HeadSize = 4096;
-constexpr std::uint32_t SectionHeaderSize = 40;
-constexpr std::uint32_t SymbolSize = 18;
-constexpr std::uint16_t MagicPe32 = 0x10b;
-constexpr std::uint16_t MagicPe32Plus = 0x20b;
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -25,7 +21,7 @@ bool LongNameOffset(const std::uint8_t* raw, std::uint32_t& offset)
     if (raw[0] != '/') return false;
     std::uint64_t value = 0;
     int digits = 0;
-    for (int i = 1; i < 8 && raw[i] != 0; ++i) {
+    for (std::uint32_t i = 1; i < pe::SectionNameSize && raw[i] != 0; ++i) {
         if (raw[i] < '0' || raw[i] > '9') return false;
         value = value * 10 + (raw[i] - '0');
         ++digits;
@@ -56,100 +52,104 @@ PeDataDirectory PeImage::Directory(int index) const
     return directories[static_cast<std::size_t>(index)];
 }
 
-int PeImage::Open(const std::u16string& path)
+FormatStatus PeImage::Open(const std::u16string& path)
 {
     Close();
     auto opened = std::make_shared<platform::InputFile>();
-    if (!opened->Open(path)) return PeNotOpened;
+    if (!opened->Open(path)) return FormatStatus::NotOpened;
     const std::uint64_t fileSize = opened->Size();
-    // The headers nearly always lie in the first page: one read serves them all.
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, HeadSize)));
-    if (!opened->ReadAt(0, head.data(), head.size())) head.clear();
-    const auto read = [&](std::uint64_t offset, void* buffer, std::size_t length) {
-        if (offset <= head.size() && length <= head.size() - offset) {
-            std::copy_n(head.data() + offset, length, static_cast<std::uint8_t*>(buffer));
-            return true;
-        }
-        return opened->ReadAt(offset, buffer, length);
-    };
+    const FileSource fileSource(*opened);
+    const WindowedSource source(fileSource);
+    ByteReader whole(source);
 
-    std::uint8_t dos[DosHeaderSize];
-    if (fileSize < DosHeaderSize || !read(0, dos, sizeof dos)) return PeNotAnImage;
-    if (dos[0] != 'M' || dos[1] != 'Z') return PeNotAnImage;
-    ntOffset = LoadU32(dos + 0x3c);
-    std::uint8_t nt[24];
-    if (std::uint64_t(ntOffset) + sizeof nt > fileSize || !read(ntOffset, nt, sizeof nt))
-        return PeNotAnImage;
-    if (nt[0] != 'P' || nt[1] != 'E' || nt[2] != 0 || nt[3] != 0) return PeNotAnImage;
+    ByteReader dos = whole.Slice(0, pe::DosHeaderSize);
+    std::uint8_t mz[2] = {};
+    dos.ReadBytes(mz);
+    dos.Seek(pe::DosNtHeadersOffset);
+    dos.ReadU32(ntOffset);
+    if (!dos.Ok() || mz[0] != 'M' || mz[1] != 'Z') return FormatStatus::NotAnImage;
 
-    const std::uint16_t sectionCount = LoadU16(nt + 6);
-    pointerToSymbolTable = LoadU32(nt + 12);
-    numberOfSymbols = LoadU32(nt + 16);
-    const std::uint16_t optionalSize = LoadU16(nt + 20);
+    ByteReader nt = whole.Slice(ntOffset, pe::NtFixedSize);
+    std::uint8_t signature[4] = {};
+    std::uint16_t sectionCount = 0, optionalSize = 0;
+    nt.ReadBytes(signature);
+    nt.Seek(pe::NtNumberOfSections);
+    nt.ReadU16(sectionCount);
+    nt.Seek(pe::NtPointerToSymbolTable);
+    nt.ReadU32(pointerToSymbolTable);
+    nt.ReadU32(numberOfSymbols);
+    nt.Seek(pe::NtSizeOfOptionalHeader);
+    nt.ReadU16(optionalSize);
+    if (!nt.Ok() || signature[0] != 'P' || signature[1] != 'E' || signature[2] != 0 || signature[3] != 0)
+        return FormatStatus::NotAnImage;
 
-    std::vector<std::uint8_t> optional(optionalSize);
-    if (optionalSize < 2 || std::uint64_t(ntOffset) + 24 + optionalSize > fileSize ||
-        !read(ntOffset + 24u, optional.data(), optional.size()))
-        return PeNotAnImage;
-    const std::uint16_t magic = LoadU16(optional.data());
-    if (magic != MagicPe32 && magic != MagicPe32Plus) return PeNotAnImage;
-    pe32Plus = magic == MagicPe32Plus;
-    const std::uint32_t directoryBase = pe32Plus ? 112 : 96;
-    if (optionalSize < directoryBase) return PeNotAnImage;
+    ByteReader optional = whole.Slice(std::size_t(ntOffset) + pe::NtOptionalHeader, optionalSize);
+    std::uint16_t magic = 0;
+    if (optionalSize < 2 || !optional.ReadU16(magic)) return FormatStatus::NotAnImage;
+    if (magic != pe::MagicPe32 && magic != pe::MagicPe32Plus) return FormatStatus::NotAnImage;
+    pe32Plus = magic == pe::MagicPe32Plus;
+    const std::uint32_t directoryBase = pe::OptDataDirectories(pe32Plus);
+    if (optionalSize < directoryBase) return FormatStatus::NotAnImage;
 
-    sectionAlignment = LoadU32(optional.data() + 32);
-    fileAlignment = LoadU32(optional.data() + 36);
-    sizeOfImage = LoadU32(optional.data() + 56);
-    sizeOfHeaders = LoadU32(optional.data() + 60);
-    checkSum = LoadU32(optional.data() + 64);
-    const std::uint32_t directoryCount = LoadU32(optional.data() + directoryBase - 4);
+    std::uint32_t directoryCount = 0;
+    optional.Seek(pe::OptSectionAlignment);
+    optional.ReadU32(sectionAlignment);
+    optional.ReadU32(fileAlignment);
+    optional.Seek(pe::OptSizeOfImage);
+    optional.ReadU32(sizeOfImage);
+    optional.ReadU32(sizeOfHeaders);
+    optional.ReadU32(checkSum);
+    optional.Seek(pe::OptNumberOfRvaAndSizes(pe32Plus));
+    optional.ReadU32(directoryCount);
     if (!IsPowerOfTwo(fileAlignment) || !IsPowerOfTwo(sectionAlignment) || sectionAlignment < fileAlignment)
-        return PeBadHeaders;
-    if (directoryCount > 16 || directoryBase + std::uint64_t(directoryCount) * 8 > optionalSize) return PeBadHeaders;
+        return FormatStatus::BadHeaders;
+    if (directoryCount > pe::MaxDataDirectories ||
+        directoryBase + std::uint64_t(directoryCount) * pe::DataDirectorySize > optionalSize)
+        return FormatStatus::BadHeaders;
     directories.resize(directoryCount);
-    for (std::uint32_t i = 0; i < directoryCount; ++i) {
-        directories[i].rva = LoadU32(optional.data() + directoryBase + 8 * i);
-        directories[i].size = LoadU32(optional.data() + directoryBase + 8 * i + 4);
+    for (PeDataDirectory& d : directories) {
+        optional.ReadU32(d.rva);
+        optional.ReadU32(d.size);
     }
+    if (!optional.Ok()) return FormatStatus::NotAnImage;
 
-    sectionTableOffset = ntOffset + 24u + optionalSize;
-    const std::uint64_t tableEnd = std::uint64_t(sectionTableOffset) + std::uint64_t(sectionCount) * SectionHeaderSize;
-    if (tableEnd > fileSize) return PeBadHeaders;
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableEnd - sectionTableOffset));
-    if (!read(sectionTableOffset, table.data(), table.size())) return PeBadHeaders;
+    sectionTableOffset = ntOffset + pe::NtOptionalHeader + optionalSize;
+    ByteReader table = whole.Slice(sectionTableOffset, std::size_t(sectionCount) * pe::SectionHeaderSize);
+    if (!table.Ok()) return FormatStatus::BadHeaders;
 
-    const std::uint64_t stringTable = std::uint64_t(pointerToSymbolTable) + std::uint64_t(numberOfSymbols) * SymbolSize;
+    const std::uint64_t stringTable =
+        std::uint64_t(pointerToSymbolTable) + std::uint64_t(numberOfSymbols) * pe::CoffSymbolSize;
     sections.resize(sectionCount);
-    for (std::uint16_t i = 0; i < sectionCount; ++i) {
-        const std::uint8_t* h = table.data() + std::size_t(i) * SectionHeaderSize;
-        PeSection& s = sections[i];
-        std::copy(h, h + 8, s.rawName);
-        s.virtualSize = LoadU32(h + 8);
-        s.virtualAddress = LoadU32(h + 12);
-        s.sizeOfRawData = LoadU32(h + 16);
-        s.pointerToRawData = LoadU32(h + 20);
-        s.pointerToRelocations = LoadU32(h + 24);
-        s.pointerToLinenumbers = LoadU32(h + 28);
-        s.numberOfRelocations = LoadU16(h + 32);
-        s.numberOfLinenumbers = LoadU16(h + 34);
-        s.characteristics = LoadU32(h + 36);
+    for (PeSection& s : sections) {
+        table.ReadBytes(s.rawName);
+        table.ReadU32(s.virtualSize);
+        table.ReadU32(s.virtualAddress);
+        table.ReadU32(s.sizeOfRawData);
+        table.ReadU32(s.pointerToRawData);
+        table.ReadU32(s.pointerToRelocations);
+        table.ReadU32(s.pointerToLinenumbers);
+        table.ReadU16(s.numberOfRelocations);
+        table.ReadU16(s.numberOfLinenumbers);
+        table.ReadU32(s.characteristics);
+        if (!table.Ok()) return FormatStatus::BadHeaders;
         std::size_t length = 0;
-        while (length < 8 && h[length] != 0) ++length;
-        s.name.assign(reinterpret_cast<const char*>(h), length);
+        while (length < pe::SectionNameSize && s.rawName[length] != 0) ++length;
+        s.name.assign(reinterpret_cast<const char*>(s.rawName), length);
 
         std::uint32_t longOffset = 0;
-        if (pointerToSymbolTable != 0 && LongNameOffset(h, longOffset) && stringTable + longOffset < fileSize) {
-            char longName[256];
+        if (pointerToSymbolTable != 0 && LongNameOffset(s.rawName, longOffset) && stringTable + longOffset < fileSize) {
+            std::uint8_t longName[256];
             const std::uint64_t at = stringTable + longOffset;
             const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof longName, fileSize - at));
-            if (opened->ReadAt(at, longName, available)) {
+            ByteReader text(fileSource, at, available);
+            if (text.ReadBytes(std::span<std::uint8_t>(longName, available))) {
                 std::size_t n = 0;
                 while (n < available && longName[n] != 0) ++n;
-                if (n < available) s.name.assign(longName, n);
+                if (n < available) s.name.assign(reinterpret_cast<const char*>(longName), n);
             }
         }
-        if (s.HasRawData() && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > fileSize) return PeBadHeaders;
-        if (std::uint64_t(s.virtualAddress) + s.MappedSize() > 0xFFFFFFFFu) return PeBadHeaders;
+        if (s.HasRawData() && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > fileSize) return FormatStatus::BadHeaders;
+        if (std::uint64_t(s.virtualAddress) + s.MappedSize() > 0xFFFFFFFFu) return FormatStatus::BadHeaders;
     }
     // The loader refuses sections that overlap in memory. Here an RVA in two sections would be read
     // from one of them while the rewrite replaces the other.
@@ -158,9 +158,9 @@ int PeImage::Open(const std::u16string& path)
         if (s.MappedSize() != 0) spans.emplace_back(s.virtualAddress, std::uint64_t(s.virtualAddress) + s.MappedSize());
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].first < spans[i - 1].second) return PeBadHeaders;
+        if (spans[i].first < spans[i - 1].second) return FormatStatus::BadHeaders;
     file = std::move(opened);
-    return PeOk;
+    return FormatStatus::Ok;
 }
 
 int PeImage::SectionOfRva(std::uint32_t rva, std::uint32_t length) const
@@ -198,111 +198,93 @@ namespace {
 class DirectoryReader {
 public:
     DirectoryReader(const PeImage& image, std::uint32_t rootRva, ResourceTree& tree)
-        : image(image), rootRva(rootRva), tree(tree) {}
+        : image(image), fileSource(*image.File()), source(fileSource), rootRva(rootRva), tree(tree) {}
 
-    int ReadTable(std::uint32_t offset, int level, const ResourceKey* type, const ResourceKey* name)
+    FormatStatus ReadTable(std::uint32_t offset, int level, const ResourceKey* type, const ResourceKey* name)
     {
-        if (!visited.insert(offset).second) return PeBadResources;
-        std::uint8_t header[16];
-        if (!Read(offset, header, sizeof header)) return PeBadResources;
-        const std::uint32_t count = std::uint32_t(LoadU16(header + 12)) + LoadU16(header + 14);
-        std::vector<std::uint8_t> entries(std::size_t(count) * 8);
-        if (count != 0 && !Read(offset + 16, entries.data(), static_cast<std::uint32_t>(entries.size())))
-            return PeBadResources;
+        if (!visited.insert(offset).second) return FormatStatus::BadResources;
+        ByteReader header = At(offset, pe::ResourceTableSize);
+        std::uint16_t named = 0, ids = 0;
+        header.Seek(pe::ResourceTableNamedCount);
+        header.ReadU16(named);
+        header.ReadU16(ids);
+        if (!header.Ok()) return FormatStatus::BadResources;
+        const std::uint32_t count = std::uint32_t(named) + ids;
+        ByteReader entries = At(offset + pe::ResourceTableSize, count * pe::ResourceEntrySize);
+        if (count != 0 && !entries.Ok()) return FormatStatus::BadResources;
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t nameField = LoadU32(entries.data() + 8 * i);
-            const std::uint32_t target = LoadU32(entries.data() + 8 * i + 4);
+            std::uint32_t nameField = 0, target = 0;
+            entries.ReadU32(nameField);
+            entries.ReadU32(target);
             ResourceKey key;
-            if (nameField & 0x80000000u) {
-                if (level == 2 || !ReadName(nameField & 0x7FFFFFFFu, key)) return PeBadResources;
+            if (nameField & pe::ResourceHighBit) {
+                if (level == 2 || !ReadName(nameField & pe::ResourceOffsetMask, key)) return FormatStatus::BadResources;
             } else {
                 key.id = static_cast<std::uint16_t>(nameField);
             }
-            const bool isTable = (target & 0x80000000u) != 0;
-            if (isTable != (level < 2)) return PeBadResources;
-            int rc = PeOk;
-            if (level == 0) rc = ReadTable(target & 0x7FFFFFFFu, 1, &key, nullptr);
-            else if (level == 1) rc = ReadTable(target & 0x7FFFFFFFu, 2, type, &key);
+            const bool isTable = (target & pe::ResourceHighBit) != 0;
+            if (isTable != (level < 2)) return FormatStatus::BadResources;
+            FormatStatus rc = FormatStatus::Ok;
+            if (level == 0) rc = ReadTable(target & pe::ResourceOffsetMask, 1, &key, nullptr);
+            else if (level == 1) rc = ReadTable(target & pe::ResourceOffsetMask, 2, type, &key);
             else rc = ReadLeaf(target, *type, *name, key.id);
-            if (rc != PeOk) return rc;
+            if (rc != FormatStatus::Ok) return rc;
         }
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
 private:
-    // The tables, names and leaf entries lie close together, so they are read through a window of
-    // the section rather than one small read each.
-    bool Read(std::uint32_t offset, void* buffer, std::uint32_t length)
+    // A reader over [offset, offset + length) of the directory, which must lie in what one section
+    // backs in the file; a failed reader otherwise.
+    ByteReader At(std::uint32_t offset, std::uint32_t length) const
     {
-        if (std::uint64_t(rootRva) + offset > 0xFFFFFFFFu) return false;
-        const std::uint32_t rva = rootRva + offset;
-        if (rva < windowRva || std::uint64_t(rva) + length > std::uint64_t(windowRva) + window.size()) {
-            if (!Fill(rva, length)) return image.ReadRva(rva, buffer, length);
-        }
-        std::copy_n(window.data() + (rva - windowRva), length, static_cast<std::uint8_t*>(buffer));
-        return true;
-    }
-
-    // Loads up to WindowSize bytes from `rva`, never past what its section backs in the file.
-    bool Fill(std::uint32_t rva, std::uint32_t length)
-    {
-        const int index = image.SectionOfRva(rva, length);
-        if (index < 0) return false;
-        const PeSection& s = image.Sections()[static_cast<std::size_t>(index)];
-        const std::uint32_t backed = std::min(s.sizeOfRawData, s.MappedSize());
-        const std::uint32_t available = s.virtualAddress + backed - rva;
-        const std::uint32_t size = std::max(length, std::min(available, WindowSize));
-        window.resize(size);
-        windowRva = rva;
-        if (image.ReadRva(rva, window.data(), size)) return true;
-        window.clear();
-        return false;
+        std::uint64_t at = 0;
+        if (std::uint64_t(rootRva) + offset > 0xFFFFFFFFu || !image.RvaToOffset(rootRva + offset, length, at))
+            return ByteReader::Failed();
+        return ByteReader(source, at, length);
     }
 
     bool ReadName(std::uint32_t offset, ResourceKey& key)
     {
-        std::uint8_t lengthBytes[2];
-        if (!Read(offset, lengthBytes, 2)) return false;
-        const std::uint16_t units = LoadU16(lengthBytes);
-        std::vector<std::uint8_t> text(std::size_t(units) * 2);
-        if (units != 0 && !Read(offset + 2, text.data(), static_cast<std::uint32_t>(text.size()))) return false;
+        std::uint16_t units = 0;
+        if (!At(offset, 2).ReadU16(units)) return false;
         key.isName = true;
-        ByteReader reader(text.data(), text.size());
-        return reader.ReadUtf16(units, key.name);
+        return units == 0 || At(offset + 2, std::uint32_t(units) * 2).ReadUtf16(units, key.name);
     }
 
-    int ReadLeaf(std::uint32_t offset, const ResourceKey& type, const ResourceKey& name, std::uint16_t language)
+    FormatStatus ReadLeaf(std::uint32_t offset, const ResourceKey& type, const ResourceKey& name, std::uint16_t language)
     {
-        std::uint8_t entry[16];
-        if (!Read(offset, entry, sizeof entry)) return PeBadResources;
-        const std::uint32_t dataRva = LoadU32(entry);
-        const std::uint32_t size = LoadU32(entry + 4);
-        const std::uint32_t codePage = LoadU32(entry + 8);
+        ByteReader entry = At(offset, pe::ResourceDataEntrySize);
+        std::uint32_t dataRva = 0, size = 0, codePage = 0;
+        entry.ReadU32(dataRva);
+        entry.ReadU32(size);
+        entry.ReadU32(codePage);
+        if (!entry.Ok()) return FormatStatus::BadResources;
         std::uint64_t fileOffset = 0;
-        if (size != 0 && !image.RvaToOffset(dataRva, size, fileOffset)) return PeBadResources;
+        if (size != 0 && !image.RvaToOffset(dataRva, size, fileOffset)) return FormatStatus::BadResources;
         tree.Put(type, name, language, ResourceData::FromFile(image.File(), fileOffset, size, codePage));
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
     const PeImage& image;
+    const FileSource fileSource;
+    // The tables, names and leaf entries lie close together.
+    const WindowedSource source;
     std::uint32_t rootRva;
     ResourceTree& tree;
     std::set<std::uint32_t> visited;
-    static constexpr std::uint32_t WindowSize = 64u << 10;
-    std::vector<std::uint8_t> window;
-    std::uint32_t windowRva = 0;
 };
 
 } // namespace
 
-int PeImage::ReadResources(ResourceTree& tree) const
+FormatStatus PeImage::ReadResources(ResourceTree& tree) const
 {
     tree.Clear();
-    if (!file) return PeNotOpened;
-    const PeDataDirectory resources = Directory(PeDirectoryResource);
-    if (resources.rva == 0) return PeOk;
+    if (!file) return FormatStatus::NotOpened;
+    const PeDataDirectory resources = Directory(pe::DirectoryResource);
+    if (resources.rva == 0) return FormatStatus::Ok;
     DirectoryReader reader(*this, resources.rva, tree);
-    const int rc = reader.ReadTable(0, 0, nullptr, nullptr);
-    if (rc != PeOk) tree.Clear();
+    const FormatStatus rc = reader.ReadTable(0, 0, nullptr, nullptr);
+    if (rc != FormatStatus::Ok) tree.Clear();
     return rc;
 }

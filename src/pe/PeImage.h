@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "pe/FormatStatus.h"
+#include "pe/PeFormat.h"
 #include "pe/ResourceTree.h"
-
-// Why reading or rewriting an image failed.
-enum PeResult : int {
-    PeOk = 0,
-    PeNotOpened = -1,          // the file is missing or cannot be read
-    PeNotAnImage = -2,         // no MZ/PE signatures, or an optional header we do not know
-    PeBadHeaders = -3,         // headers or the section table lie outside the file or contradict each other
-    PeBadResources = -4,       // the resource directory is truncated, cyclic or points outside the image
-    PeLayoutRefused = -5,      // the resources cannot be rewritten without moving what must not move
-    PeWriteFailed = -6,        // writing or renaming the new file failed
-    PeTooLarge = -7,           // a size does not fit the format's 32 bits, or the image would grow past 2 GiB
-};
 
 struct PeSection {
     std::uint8_t rawName[8] = {};
@@ -46,11 +36,6 @@ struct PeDataDirectory {
     std::uint32_t size = 0;
 };
 
-inline constexpr int PeDirectoryCertificate = 4;
-inline constexpr int PeDirectoryResource = 2;
-inline constexpr int PeDirectoryBaseReloc = 5;
-inline constexpr int PeDirectoryDebug = 6;
-
 class PeImage {
 public:
     PeImage();
@@ -58,22 +43,22 @@ public:
     PeImage(const PeImage&) = delete;
     PeImage& operator=(const PeImage&) = delete;
 
-    // Opens and checks the headers and the section table. A PeResult value.
-    int Open(const std::u16string& path);
+    // Opens and checks the headers and the section table.
+    FormatStatus Open(const std::u16string& path);
     void Close();
 
     // Reads the resource directory into `tree`; the data stay in the file (ResourceData::FromFile).
-    // An image without a resource directory gives an empty tree. A PeResult value.
-    int ReadResources(ResourceTree& tree) const;
+    // An image without a resource directory gives an empty tree.
+    FormatStatus ReadResources(ResourceTree& tree) const;
 
     // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from this
-    // file. `outPath` must not be this image's own path. A PeResult value.
-    int WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
+    // file. `outPath` must not be this image's own path.
+    FormatStatus WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
                            platform::Durability durability = platform::Durability::Synced) const;
 
     bool IsPe32Plus() const { return pe32Plus; }
     std::uint32_t NtHeadersOffset() const { return ntOffset; }
-    std::uint32_t OptionalHeaderOffset() const { return ntOffset + 24; }
+    std::uint32_t OptionalHeaderOffset() const { return ntOffset + pe::NtOptionalHeader; }
     std::uint32_t SectionTableOffset() const { return sectionTableOffset; }
     std::uint32_t FileAlignment() const { return fileAlignment; }
     std::uint32_t SectionAlignment() const { return sectionAlignment; }

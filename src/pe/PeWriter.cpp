@@ -4,11 +4,11 @@
 #include "pe/RewritePlan.h"
 #include "pe/RewriteStream.h"
 
-int PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
+FormatStatus PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
                                 platform::Durability durability) const
 {
-    if (!file || !file->IsOpen()) return PeNotOpened;
+    if (!file || !file->IsOpen()) return FormatStatus::NotOpened;
     RewritePlan plan;
-    const int rc = PlanRewrite(*this, tree, plan);
-    return rc == PeOk ? WriteRewrite(plan, *file, outPath, durability) : rc;
+    const FormatStatus rc = PlanRewrite(*this, tree, plan);
+    return rc == FormatStatus::Ok ? WriteRewrite(plan, *file, outPath, durability) : rc;
 }

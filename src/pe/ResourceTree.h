@@ -82,11 +82,3 @@ public:
 private:
     Types types;
 };
-
-// Predefined resource types used by the stamper.
-enum ResourceTypeId : std::uint16_t {
-    ResourceTypeIdIcon = 3,
-    ResourceTypeIdString = 6,
-    ResourceTypeIdGroupIcon = 14,
-    ResourceTypeIdVersion = 16,
-};

@@ -37,19 +37,19 @@ public:
     Planner(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
         : image(image), tree(tree), plan(plan), source(*image.File()) {}
 
-    int Run()
+    FormatStatus Run()
     {
         tableEnd = std::uint64_t(image.SectionTableOffset()) + std::uint64_t(image.Sections().size()) * SectionHeaderSize;
         std::uint8_t field[4];
-        if (!source.ReadAt(image.OptionalHeaderOffset() + 8, field)) return PeBadHeaders;
+        if (!source.ReadAt(image.OptionalHeaderOffset() + 8, field)) return FormatStatus::BadHeaders;
         ByteReader(field, sizeof field).ReadU32(sizeOfInitializedData);
-        if (image.Directories().size() <= PeDirectoryResource) return PeLayoutRefused;   // no slot for the directory
-        int rc = PlanInPlace();
-        if (rc == PeLayoutRefused) rc = PlanAppend();
-        if (rc != PeOk) return rc;
+        if (image.Directories().size() <= pe::DirectoryResource) return FormatStatus::LayoutRefused;   // no slot for the directory
+        FormatStatus rc = PlanInPlace();
+        if (rc == FormatStatus::LayoutRefused) rc = PlanAppend();
+        if (rc != FormatStatus::Ok) return rc;
         plan.checksum = image.CheckSum() != 0;
         plan.checkSumOffset = image.OptionalHeaderOffset() + 64;
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
 private:
@@ -96,7 +96,7 @@ private:
     // Every relocation fixes a place below `rva`, so moving what lies above it needs no fix-up.
     bool RelocationsBelow(std::uint32_t rva) const
     {
-        const PeDataDirectory relocations = image.Directory(PeDirectoryBaseReloc);
+        const PeDataDirectory relocations = image.Directory(pe::DirectoryBaseReloc);
         if (relocations.rva == 0 || relocations.size == 0) return true;
         if (relocations.size > MaxRelocationBytes) return false;
         std::vector<std::uint8_t> bytes(relocations.size);
@@ -119,58 +119,58 @@ private:
 
     bool InMovedRange(std::uint32_t rva) const { return rvaDelta != 0 && rva >= movedFromRva; }
 
-    int PlanCertificate()
+    FormatStatus PlanCertificate()
     {
-        const PeDataDirectory certificate = image.Directory(PeDirectoryCertificate);
-        if (certificate.rva == 0 && certificate.size == 0) return PeOk;
+        const PeDataDirectory certificate = image.Directory(pe::DirectoryCertificate);
+        if (certificate.rva == 0 && certificate.size == 0) return FormatStatus::Ok;
         // Any change invalidates the signature; its bytes go and the entry is cleared.
-        directories[PeDirectoryCertificate] = {};
+        directories[pe::DirectoryCertificate] = {};
         const std::uint64_t start = certificate.rva;
         const std::uint64_t end = start + certificate.size;
-        if (end > source.Size() || certificate.size == 0) return PeOk;   // nothing in the file to drop
-        if (start < RawEnd()) return PeLayoutRefused;                     // inside the image: not ours to cut
+        if (end > source.Size() || certificate.size == 0) return FormatStatus::Ok;   // nothing in the file to drop
+        if (start < RawEnd()) return FormatStatus::LayoutRefused;                     // inside the image: not ours to cut
         plan.edits.push_back({start, end, 0, false});
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
     // The edits in input order, then the sections and every field that follows from them.
-    int Finish(int replaced)
+    FormatStatus Finish(int replaced)
     {
-        const int rc = PlanCertificate();
-        if (rc != PeOk) return rc;
+        const FormatStatus rc = PlanCertificate();
+        if (rc != FormatStatus::Ok) return rc;
         std::sort(plan.edits.begin(), plan.edits.end(), [](const RewritePlan::Edit& a, const RewritePlan::Edit& b) {
             return a.start != b.start ? a.start < b.start : a.end < b.end;
         });
         return RelocateSections(replaced);
     }
 
-    int PlanInPlace()
+    FormatStatus PlanInPlace()
     {
         Reset();
-        const PeDataDirectory resources = image.Directory(PeDirectoryResource);
-        if (resources.rva == 0) return PeLayoutRefused;
+        const PeDataDirectory resources = image.Directory(pe::DirectoryResource);
+        if (resources.rva == 0) return FormatStatus::LayoutRefused;
         const std::vector<PeSection>& sections = image.Sections();
         int index = -1;
         for (std::size_t i = 0; i < sections.size(); ++i)
             if (sections[i].virtualAddress == resources.rva && sections[i].HasRawData()) index = int(i);
-        if (index < 0) return PeLayoutRefused;
+        if (index < 0) return FormatStatus::LayoutRefused;
         const PeSection old = sections[std::size_t(index)];
         const std::uint64_t spanEnd = std::uint64_t(old.virtualAddress) + std::max(old.MappedSize(), old.sizeOfRawData);
         const std::uint64_t rawStart = old.pointerToRawData, rawEnd = rawStart + old.sizeOfRawData;
-        if (rawStart < std::max<std::uint64_t>(tableEnd, image.SizeOfHeaders())) return PeLayoutRefused;
+        if (rawStart < std::max<std::uint64_t>(tableEnd, image.SizeOfHeaders())) return FormatStatus::LayoutRefused;
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const PeSection& s = sections[i];
             if (int(i) == index || !s.HasRawData()) continue;
             if (s.pointerToRawData < rawEnd && std::uint64_t(s.pointerToRawData) + s.sizeOfRawData > rawStart)
-                return PeLayoutRefused;   // raw data shared with another section
+                return FormatStatus::LayoutRefused;   // raw data shared with another section
         }
 
         // Nothing else may live in the section we are about to replace.
         for (std::size_t i = 0; i < directories.size(); ++i) {
-            if (i == PeDirectoryResource || i == PeDirectoryCertificate) continue;
-            if (directories[i].rva >= old.virtualAddress && directories[i].rva < spanEnd) return PeLayoutRefused;
+            if (i == pe::DirectoryResource || i == pe::DirectoryCertificate) continue;
+            if (directories[i].rva >= old.virtualAddress && directories[i].rva < spanEnd) return FormatStatus::LayoutRefused;
         }
-        if (!BuildRsrcLayout(tree, old.virtualAddress, plan.layout)) return PeTooLarge;
+        if (!BuildRsrcLayout(tree, old.virtualAddress, plan.layout)) return FormatStatus::TooLarge;
 
         std::uint32_t nextRva = NoRva;
         for (const PeSection& s : sections)
@@ -178,19 +178,19 @@ private:
         const std::uint64_t newEnd = std::uint64_t(old.virtualAddress) + plan.layout.size;
         if (nextRva != NoRva && newEnd > nextRva) {
             for (const PeSection& s : sections)
-                if (s.virtualAddress > old.virtualAddress && !IsMovableSection(s)) return PeLayoutRefused;
-            if (!RelocationsBelow(old.virtualAddress)) return PeLayoutRefused;
+                if (s.virtualAddress > old.virtualAddress && !IsMovableSection(s)) return FormatStatus::LayoutRefused;
+            if (!RelocationsBelow(old.virtualAddress)) return FormatStatus::LayoutRefused;
             const std::uint64_t delta = AlignUp(newEnd - nextRva, image.SectionAlignment());
-            if (delta > 0x7FFFFFFFu) return PeTooLarge;
+            if (delta > 0x7FFFFFFFu) return FormatStatus::TooLarge;
             rvaDelta = static_cast<std::uint32_t>(delta);
             movedFromRva = nextRva;
         }
 
         const std::uint64_t newRaw = AlignUp(plan.layout.size, image.FileAlignment());
-        if (newRaw > 0xFFFFFFFFu) return PeTooLarge;
+        if (newRaw > 0xFFFFFFFFu) return FormatStatus::TooLarge;
         plan.edits.push_back({rawStart, rawEnd, newRaw, true});
-        const int rc = Finish(index);
-        if (rc != PeOk) return rc;
+        const FormatStatus rc = Finish(index);
+        if (rc != FormatStatus::Ok) return rc;
         PeSection& rsrc = plan.sections[std::size_t(index)];
         rsrc.virtualSize = plan.layout.size;
         rsrc.sizeOfRawData = static_cast<std::uint32_t>(newRaw);
@@ -199,36 +199,36 @@ private:
         return PatchHeaders(initialized);
     }
 
-    int PlanAppend()
+    FormatStatus PlanAppend()
     {
         Reset();
         plan.appended = true;
-        if (tableEnd + SectionHeaderSize > image.SizeOfHeaders()) return PeLayoutRefused;
+        if (tableEnd + SectionHeaderSize > image.SizeOfHeaders()) return FormatStatus::LayoutRefused;
         for (const PeSection& s : image.Sections())
-            if (s.HasRawData() && tableEnd + SectionHeaderSize > s.pointerToRawData) return PeLayoutRefused;
+            if (s.HasRawData() && tableEnd + SectionHeaderSize > s.pointerToRawData) return FormatStatus::LayoutRefused;
         std::uint8_t room[SectionHeaderSize];
-        if (!source.ReadAt(tableEnd, room)) return PeLayoutRefused;
-        if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; })) return PeLayoutRefused;
-        if (plan.sections.size() >= 0xFFFF) return PeLayoutRefused;
+        if (!source.ReadAt(tableEnd, room)) return FormatStatus::LayoutRefused;
+        if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; })) return FormatStatus::LayoutRefused;
+        if (plan.sections.size() >= 0xFFFF) return FormatStatus::LayoutRefused;
 
         std::uint64_t virtualEnd = AlignUp(image.SizeOfHeaders(), image.SectionAlignment());
         for (const PeSection& s : plan.sections)
             virtualEnd = std::max(virtualEnd, std::uint64_t(s.virtualAddress) + s.MappedSize());
         const std::uint64_t rva = AlignUp(virtualEnd, image.SectionAlignment());
-        if (rva > 0xFFFFFFFFu) return PeTooLarge;
-        if (!BuildRsrcLayout(tree, static_cast<std::uint32_t>(rva), plan.layout)) return PeTooLarge;
+        if (rva > 0xFFFFFFFFu) return FormatStatus::TooLarge;
+        if (!BuildRsrcLayout(tree, static_cast<std::uint32_t>(rva), plan.layout)) return FormatStatus::TooLarge;
 
         const std::uint64_t insertAt = RawEnd();
         const std::uint64_t pointer = AlignUp(insertAt, image.FileAlignment());
         const std::uint64_t newRaw = AlignUp(plan.layout.size, image.FileAlignment());
-        if (pointer + newRaw > 0xFFFFFFFFu) return PeTooLarge;
+        if (pointer + newRaw > 0xFFFFFFFFu) return FormatStatus::TooLarge;
         plan.edits.push_back({insertAt, insertAt, (pointer - insertAt) + newRaw, true});
         plan.resourcePadding = pointer - insertAt;
-        const int rc = Finish(-1);
-        if (rc != PeOk) return rc;
+        const FormatStatus rc = Finish(-1);
+        if (rc != FormatStatus::Ok) return rc;
 
         // The old section stays as dead bytes under a name no resource reader looks for.
-        const PeDataDirectory resources = image.Directory(PeDirectoryResource);
+        const PeDataDirectory resources = image.Directory(pe::DirectoryResource);
         for (PeSection& s : plan.sections)
             if (resources.rva != 0 && s.virtualAddress == resources.rva && s.name == ".rsrc") {
                 static const char dead[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
@@ -250,20 +250,20 @@ private:
 
     // New file offsets (and, past a moved point, RVAs) of the existing sections.
     // `replaced` is the section whose raw data the new resources take over (-1 for none).
-    int RelocateSections(int replaced)
+    FormatStatus RelocateSections(int replaced)
     {
         for (std::size_t i = 0; i < plan.sections.size(); ++i) {
             PeSection& s = plan.sections[i];
             // Nothing is ever cut before the sections' raw data, so the replaced one keeps its start.
             if (int(i) != replaced && s.HasRawData() && !Map32(s.pointerToRawData, s.pointerToRawData))
-                return PeLayoutRefused;
+                return FormatStatus::LayoutRefused;
             if (s.pointerToRelocations != 0 && !Map32(s.pointerToRelocations, s.pointerToRelocations))
-                return PeLayoutRefused;
+                return FormatStatus::LayoutRefused;
             if (s.pointerToLinenumbers != 0 && !Map32(s.pointerToLinenumbers, s.pointerToLinenumbers))
-                return PeLayoutRefused;
+                return FormatStatus::LayoutRefused;
             if (InMovedRange(s.virtualAddress)) s.virtualAddress += rvaDelta;
         }
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
     void Patch(std::uint64_t inputOffset, ByteWriter bytes) { plan.patches[inputOffset] = bytes.Take(); }
@@ -275,17 +275,17 @@ private:
         Patch(inputOffset, std::move(bytes));
     }
 
-    int PatchDebugEntries()
+    FormatStatus PatchDebugEntries()
     {
-        const PeDataDirectory debug = image.Directory(PeDirectoryDebug);
-        if (debug.rva == 0 || debug.size < DebugEntrySize) return PeOk;
+        const PeDataDirectory debug = image.Directory(pe::DirectoryDebug);
+        if (debug.rva == 0 || debug.size < DebugEntrySize) return FormatStatus::Ok;
         const std::uint32_t count = std::min<std::uint32_t>(debug.size / DebugEntrySize, 4096);
         std::uint64_t at = 0;
-        if (!image.RvaToOffset(debug.rva, count * DebugEntrySize, at)) return PeOk;   // not in the file: left alone
+        if (!image.RvaToOffset(debug.rva, count * DebugEntrySize, at)) return FormatStatus::Ok;   // not in the file: left alone
         std::vector<std::uint8_t> entries(std::size_t(count) * DebugEntrySize);
-        if (!source.ReadAt(at, entries)) return PeBadHeaders;
+        if (!source.ReadAt(at, entries)) return FormatStatus::BadHeaders;
         std::uint64_t mappedAt = 0;
-        if (!Map(at, mappedAt)) return PeLayoutRefused;
+        if (!Map(at, mappedAt)) return FormatStatus::LayoutRefused;
         ByteReader reader(entries.data(), entries.size());
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint64_t entry = at + std::uint64_t(i) * DebugEntrySize;
@@ -294,14 +294,14 @@ private:
             reader.ReadU32(address);
             reader.ReadU32(pointer);
             if (address != 0 && InMovedRange(address)) address += rvaDelta;
-            if (pointer != 0 && pointer < source.Size() && !Map32(pointer, pointer)) return PeLayoutRefused;
+            if (pointer != 0 && pointer < source.Size() && !Map32(pointer, pointer)) return FormatStatus::LayoutRefused;
             Patch32(entry + 20, address);
             Patch32(entry + 24, pointer);
         }
-        return PeOk;
+        return FormatStatus::Ok;
     }
 
-    int PatchHeaders(std::int64_t initializedDelta)
+    FormatStatus PatchHeaders(std::int64_t initializedDelta)
     {
         const std::uint32_t nt = image.NtHeadersOffset();
         const std::uint32_t optional = image.OptionalHeaderOffset();
@@ -315,7 +315,7 @@ private:
         }
         std::uint32_t symbols = image.PointerToSymbolTable();
         if (symbols != 0 && symbols < source.Size()) {
-            if (!Map32(symbols, symbols)) return PeLayoutRefused;
+            if (!Map32(symbols, symbols)) return FormatStatus::LayoutRefused;
             Patch32(nt + 12, symbols);
         }
 
@@ -323,8 +323,8 @@ private:
         for (const PeSection& s : sections)
             imageEnd = std::max(imageEnd, std::uint64_t(s.virtualAddress) + s.MappedSize());
         imageEnd = AlignUp(imageEnd, image.SectionAlignment());
-        if (imageEnd > 0xFFFFFFFFu) return PeTooLarge;
-        if (imageEnd > MaxLoadableImage && imageEnd > image.SizeOfImage()) return PeTooLarge;
+        if (imageEnd > 0xFFFFFFFFu) return FormatStatus::TooLarge;
+        if (imageEnd > MaxLoadableImage && imageEnd > image.SizeOfImage()) return FormatStatus::TooLarge;
         Patch32(optional + 56, static_cast<std::uint32_t>(imageEnd));
         const std::int64_t initialized = std::int64_t(sizeOfInitializedData) + initializedDelta;
         Patch32(optional + 8, static_cast<std::uint32_t>(std::clamp<std::int64_t>(initialized, 0, 0xFFFFFFFFll)));
@@ -332,8 +332,8 @@ private:
 
         for (std::size_t i = 0; i < directories.size(); ++i) {
             PeDataDirectory d = directories[i];
-            if (i == PeDirectoryResource) d = {newRsrcRva, plan.layout.size};
-            else if (i != PeDirectoryCertificate && InMovedRange(d.rva)) d.rva += rvaDelta;
+            if (i == pe::DirectoryResource) d = {newRsrcRva, plan.layout.size};
+            else if (i != pe::DirectoryCertificate && InMovedRange(d.rva)) d.rva += rvaDelta;
             Patch32(directoryBase + 8 * i, d.rva);
             Patch32(directoryBase + 8 * i + 4, d.size);
         }
@@ -370,11 +370,11 @@ private:
 
 } // namespace
 
-int PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
+FormatStatus PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
 {
-    if (!image.File() || !image.File()->IsOpen()) return PeNotOpened;
+    if (!image.File() || !image.File()->IsOpen()) return FormatStatus::NotOpened;
     Planner planner(image, tree, plan);
-    const int rc = planner.Run();
-    if (rc != PeOk) plan = RewritePlan();
+    const FormatStatus rc = planner.Run();
+    if (rc != FormatStatus::Ok) plan = RewritePlan();
     return rc;
 }

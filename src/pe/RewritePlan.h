@@ -30,7 +30,6 @@ struct RewritePlan {
 };
 
 // Plans the rewrite of `image` so that its resources are exactly `tree`. Reads only the headers and
-// the tables the image points at (base relocations, debug entries), never the data. A PeResult value:
-// PeLayoutRefused when something that must not move would have to, PeTooLarge when a size would
-// not fit.
-int PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan);
+// the tables the image points at (base relocations, debug entries), never the data. LayoutRefused
+// when something that must not move would have to, TooLarge when a size would not fit.
+FormatStatus PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan);

@@ -18,10 +18,10 @@ class Stream {
 public:
     Stream(const RewritePlan& plan, const platform::InputFile& input) : plan(plan), file(input) {}
 
-    int Run(const std::u16string& outPath, platform::Durability durability)
+    FormatStatus Run(const std::u16string& outPath, platform::Durability durability)
     {
         summing = plan.checksum;
-        if (!out.Create(outPath, durability)) return PeWriteFailed;
+        if (!out.Create(outPath, durability)) return FormatStatus::WriteFailed;
         // Sized for the whole output of a small image; not cleared, as every byte is written before it is read.
         pendingSize =
             static_cast<std::size_t>(std::clamp<std::uint64_t>(file.Size() + plan.layout.size, 4096, ChunkSize));
@@ -40,7 +40,7 @@ public:
             ok = out.WriteAt(plan.checkSumOffset, sum.Bytes().data(), sum.Size());
         }
         ok = out.Close() && ok;
-        return ok ? PeOk : PeWriteFailed;
+        return ok ? FormatStatus::Ok : FormatStatus::WriteFailed;
     }
 
 private:
@@ -205,7 +205,7 @@ private:
 
 } // namespace
 
-int WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
+FormatStatus WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
                  platform::Durability durability)
 {
     Stream stream(plan, input);

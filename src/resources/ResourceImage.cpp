@@ -3,25 +3,20 @@
 
 #include "pe/PeImage.h"
 
-namespace {
-constexpr std::uint16_t LanguageNeutral = 0;
-constexpr std::uint16_t LanguageEnglishUs = 1033;
-} // namespace
-
 ResourceImage::ResourceImage() : image(std::make_unique<PeImage>()) {}
 ResourceImage::~ResourceImage() = default;
 
 int ResourceImage::Load(const std::u16string& path)
 {
     Close();
-    int rc = image->Open(path);
-    if (rc == PeOk) rc = image->ReadResources(tree);
-    if (rc != PeOk) {
+    FormatStatus rc = image->Open(path);
+    if (rc == FormatStatus::Ok) rc = image->ReadResources(tree);
+    if (rc != FormatStatus::Ok) {
         Close();
-        return rc;
+        return static_cast<int>(rc);
     }
     loaded = true;
-    return PeOk;
+    return 0;
 }
 
 void ResourceImage::Close()
@@ -35,7 +30,7 @@ bool ResourceImage::FindLanguage(const ResourceKey& type, const ResourceKey& nam
 {
     const ResourceTree::Languages* languages = tree.FindLanguages(type, name);
     if (!languages || languages->empty()) return false;
-    for (std::uint16_t preferred : {LanguageNeutral, LanguageEnglishUs})
+    for (std::uint16_t preferred : {pe::LanguageNeutral, pe::LanguageEnglishUs})
         if (languages->count(preferred) != 0) {
             language = preferred;
             return true;

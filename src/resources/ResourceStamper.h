@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FileIo.h"
+#include "pe/PeFormat.h"
 #include "resources/StampResult.h"
 
 class ProgressSink;
@@ -21,10 +22,10 @@ struct ResourceType {
     std::u16string name;
 };
 
-inline constexpr std::uint16_t ResourceTypeIcon = 3;
-inline constexpr std::uint16_t ResourceTypeString = 6;
-inline constexpr std::uint16_t ResourceTypeGroupIcon = 14;
-inline constexpr std::uint16_t ResourceTypeVersion = 16;
+using pe::ResourceTypeGroupIcon;
+using pe::ResourceTypeIcon;
+using pe::ResourceTypeString;
+using pe::ResourceTypeVersion;
 
 // Scratch: the target is a temporary copy of our own, whose cycles need not wait for the disk.
 int CreateStamper(StamperHandle& handle, const std::u16string& targetPath,

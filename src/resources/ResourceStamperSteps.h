@@ -9,7 +9,7 @@
 #include "resources/ResourceStamper.h"
 #include "pe/ResourceTree.h"
 
-inline constexpr std::uint16_t LanguageEnglishUs = 1033;
+using pe::LanguageEnglishUs;
 inline constexpr std::uint16_t VersionResourceId = 1;
 
 // The key the resource tree uses for a stamper type.

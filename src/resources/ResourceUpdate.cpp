@@ -16,8 +16,8 @@ bool ResourceUpdate::Begin(const std::u16string& path, platform::Durability dura
 {
     if (active) End(true);
     lastError = image->Open(path);
-    if (lastError == PeOk) lastError = image->ReadResources(tree);
-    if (lastError != PeOk) {
+    if (lastError == FormatStatus::Ok) lastError = image->ReadResources(tree);
+    if (lastError != FormatStatus::Ok) {
         tree.Clear();
         image->Close();
         return false;
@@ -79,12 +79,12 @@ bool ResourceUpdate::End(bool discard)
         // The new file must be complete and the target released before it is renamed over.
         tree.Clear();
         image->Close();
-        if (lastError == PeOk) platform::CopyPermissions(targetPath, temp);
+        if (lastError == FormatStatus::Ok) platform::CopyPermissions(targetPath, temp);
         const bool scratch = targetDurability != platform::Durability::Synced;
-        if (lastError == PeOk && !(scratch ? platform::RenameOverScratch(temp, targetPath)
+        if (lastError == FormatStatus::Ok && !(scratch ? platform::RenameOverScratch(temp, targetPath)
                                            : platform::RenameReplacing(temp, targetPath)))
-            lastError = PeWriteFailed;
-        if (lastError != PeOk) {
+            lastError = FormatStatus::WriteFailed;
+        if (lastError != FormatStatus::Ok) {
             platform::RemoveFile(temp);
             ok = false;
         }

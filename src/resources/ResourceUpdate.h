@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "pe/FormatStatus.h"
 #include "pe/ResourceTree.h"
 
 class PeImage;
@@ -42,8 +43,8 @@ public:
     bool Active() const { return active; }
     // The pending tree, for reading what an earlier Update in this cycle did.
     const ResourceTree& Tree() const { return tree; }
-    // Why the last Begin or End failed (a PeResult value), 0 after success.
-    int LastError() const { return lastError; }
+    // Why the last Begin or End failed; Ok after success.
+    FormatStatus LastError() const { return lastError; }
 
 private:
     std::unique_ptr<PeImage> image;
@@ -51,5 +52,5 @@ private:
     std::u16string targetPath;
     platform::Durability targetDurability = platform::Durability::Synced;
     bool active = false;
-    int lastError = 0;
+    FormatStatus lastError = FormatStatus::Ok;
 };

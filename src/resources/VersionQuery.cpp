@@ -2,6 +2,7 @@
 #include "resources/VersionQuery.h"
 
 #include "pe/ByteReader.h"
+#include "pe/PeFormat.h"
 #include "resources/ResourceImage.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool LoadVersionResource(const std::u16string& path, std::vector<std::uint8_t>* 
     size = 0;
     ResourceImage image;
     if (image.Load(path) != 0) return false;
-    const ResourceData* data = image.Find(ResourceKey::Id(ResourceTypeIdVersion), ResourceKey::Id(VersionResourceId));
+    const ResourceData* data = image.Find(ResourceKey::Id(pe::ResourceTypeVersion), ResourceKey::Id(VersionResourceId));
     if (!data || data->Size() == 0) return false;
     if (bytes && !image.ReadBytes(*data, *bytes)) return false;
     size = data->Size();

@@ -8,6 +8,7 @@
 #include "resources/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
 using namespace testpe;
@@ -43,6 +44,15 @@ Fixture Valid()
 // Offset of the first entry's subtable (or leaf) at each level, walking entry 0 down.
 std::size_t FirstChild(const Fixture& f, std::size_t tableOffset) { return U32(f.bytes, f.rsrc + tableOffset + 20) & 0x7FFFFFFF; }
 
+// Opens the image and reads its resource directory, as every reader of the image does first.
+FormatStatus Parse(const std::u16string& path)
+{
+    PeImage image;
+    ResourceTree tree;
+    const FormatStatus opened = image.Open(path);
+    return opened == FormatStatus::Ok ? image.ReadResources(tree) : opened;
+}
+
 } // namespace
 
 TEST(PeHostile, RefusedBeforeAnythingIsWritten)
@@ -50,56 +60,56 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
     struct Case {
         const char* label;
         std::function<void(Fixture&)> damage;
-        int expected;
+        FormatStatus expected;
     };
     const Case cases[] = {
-        {"empty file", [](Fixture& f) { f.bytes.clear(); }, PeNotAnImage},
-        {"truncated DOS header", [](Fixture& f) { f.bytes.resize(30); }, PeNotAnImage},
-        {"e_lfanew past the end", [](Fixture& f) { Put32(f.bytes, 0x3c, 0xFFFFFF00); }, PeNotAnImage},
-        {"no PE signature", [](Fixture& f) { f.bytes[Nt + 1] = 'X'; }, PeNotAnImage},
-        {"unknown optional header", [](Fixture& f) { Put16(f.bytes, Optional, 0x107); }, PeNotAnImage},
+        {"empty file", [](Fixture& f) { f.bytes.clear(); }, FormatStatus::NotAnImage},
+        {"truncated DOS header", [](Fixture& f) { f.bytes.resize(30); }, FormatStatus::NotAnImage},
+        {"e_lfanew past the end", [](Fixture& f) { Put32(f.bytes, 0x3c, 0xFFFFFF00); }, FormatStatus::NotAnImage},
+        {"no PE signature", [](Fixture& f) { f.bytes[Nt + 1] = 'X'; }, FormatStatus::NotAnImage},
+        {"unknown optional header", [](Fixture& f) { Put16(f.bytes, Optional, 0x107); }, FormatStatus::NotAnImage},
         {"optional header past the end", [](Fixture& f) { Put32(f.bytes, 0x3c, std::uint32_t(f.bytes.size() - 30)); },
-         PeNotAnImage},
-        {"section table overruns the file", [](Fixture& f) { Put16(f.bytes, Nt + 6, 0xFFFF); }, PeBadHeaders},
+         FormatStatus::NotAnImage},
+        {"section table overruns the file", [](Fixture& f) { Put16(f.bytes, Nt + 6, 0xFFFF); }, FormatStatus::BadHeaders},
         {"section data past the end", [](Fixture& f) { Put32(f.bytes, SectionTable + 40 + 16, 0x10000000); },
-         PeBadHeaders},
+         FormatStatus::BadHeaders},
         {"section end overflows 32 bits",
          [](Fixture& f) {
              Put32(f.bytes, SectionTable + 40 + 8, 0xFFFFFF00);
          },
-         PeBadHeaders},
+         FormatStatus::BadHeaders},
         {"resources in a section without raw pointer", [](Fixture& f) { Put32(f.bytes, SectionTable + 40 + 20, 0); },
-         PeBadResources},
-        {"file alignment 0", [](Fixture& f) { Put32(f.bytes, Optional + 36, 0); }, PeBadHeaders},
-        {"too many data directories", [](Fixture& f) { Put32(f.bytes, Optional + 108, 1000); }, PeBadHeaders},
+         FormatStatus::BadResources},
+        {"file alignment 0", [](Fixture& f) { Put32(f.bytes, Optional + 36, 0); }, FormatStatus::BadHeaders},
+        {"too many data directories", [](Fixture& f) { Put32(f.bytes, Optional + 108, 1000); }, FormatStatus::BadHeaders},
         {"directory outside the section",
          [](Fixture& f) { Put32(f.bytes, Optional + 112 + 16, U32(f.bytes, Optional + 112 + 16) + 0x100000); },
-         PeBadResources},
-        {"subtable outside the section", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0xFFFFFFF0); }, PeBadResources},
-        {"table pointing at itself", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0x80000000); }, PeBadResources},
+         FormatStatus::BadResources},
+        {"subtable outside the section", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0xFFFFFFF0); }, FormatStatus::BadResources},
+        {"table pointing at itself", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0x80000000); }, FormatStatus::BadResources},
         {"subtable pointing back at the root",
-         [](Fixture& f) { Put32(f.bytes, f.rsrc + FirstChild(f, 0) + 20, 0x80000000); }, PeBadResources},
-        {"entry counts overflow", [](Fixture& f) { Put32(f.bytes, f.rsrc + 12, 0xFFFFFFFF); }, PeBadResources},
-        {"leaf at the type level", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, FirstChild(f, 0)); }, PeBadResources},
+         [](Fixture& f) { Put32(f.bytes, f.rsrc + FirstChild(f, 0) + 20, 0x80000000); }, FormatStatus::BadResources},
+        {"entry counts overflow", [](Fixture& f) { Put32(f.bytes, f.rsrc + 12, 0xFFFFFFFF); }, FormatStatus::BadResources},
+        {"leaf at the type level", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, FirstChild(f, 0)); }, FormatStatus::BadResources},
         {"subtable at the language level",
          [](Fixture& f) {
              const std::size_t language = FirstChild(f, FirstChild(f, 0));
              Put32(f.bytes, f.rsrc + language + 20, 0x80000000 | std::uint32_t(language));
          },
-         PeBadResources},
-        {"name outside the section", [](Fixture& f) { Put32(f.bytes, f.rsrc + 16, 0xFFFFFFF0); }, PeBadResources},
+         FormatStatus::BadResources},
+        {"name outside the section", [](Fixture& f) { Put32(f.bytes, f.rsrc + 16, 0xFFFFFFF0); }, FormatStatus::BadResources},
         {"DataRVA not mappable",
          [](Fixture& f) {
              const std::size_t leaf = FirstChild(f, FirstChild(f, FirstChild(f, 0)));
              Put32(f.bytes, f.rsrc + leaf, 0xFFFFFF00);
          },
-         PeBadResources},
+         FormatStatus::BadResources},
         {"data size past the section",
          [](Fixture& f) {
              const std::size_t leaf = FirstChild(f, FirstChild(f, FirstChild(f, 0)));
              Put32(f.bytes, f.rsrc + leaf + 4, 0x7FFFFFFF);
          },
-         PeBadResources},
+         FormatStatus::BadResources},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -107,8 +117,7 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
         c.damage(f);
         const std::u16string path = testfiles::NewFolder(u"hostile") + u"/bad.exe";
         testfiles::Write(path, ToString(f.bytes));
-        ResourceImage image;
-        EXPECT_EQ(image.Load(path), c.expected);
+        EXPECT_EQ(Parse(path), c.expected);
         ResourceUpdate update;
         EXPECT_FALSE(update.Begin(path));
         EXPECT_FALSE(update.End(false));
@@ -122,8 +131,7 @@ TEST(PeHostile, EveryTruncationIsRefused)
     const std::u16string path = testfiles::NewFolder(u"truncated") + u"/cut.exe";
     for (std::size_t size = 0; size < f.bytes.size(); size += 3) {
         testfiles::Write(path, ToString(Bytes(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(size))));
-        ResourceImage image;
-        EXPECT_LT(image.Load(path), 0) << size;
+        EXPECT_NE(Parse(path), FormatStatus::Ok) << size;
     }
 }
 
@@ -163,16 +171,16 @@ TEST(PeHostile, SectionsOverlappingInMemoryAreRefused)
 
     const std::u16string path = testfiles::NewFolder(u"overlap") + u"/overlap.exe";
     testfiles::Write(path, ToString(bytes));
-    ResourceImage image;
-    EXPECT_EQ(image.Load(path), PeBadHeaders);
+    EXPECT_EQ(Parse(path), FormatStatus::BadHeaders);
     ResourceUpdate update;
     ASSERT_FALSE(update.Begin(path));
-    EXPECT_EQ(update.LastError(), PeBadHeaders);
+    EXPECT_EQ(update.LastError(), FormatStatus::BadHeaders);
     EXPECT_EQ(ToBytes(testfiles::Read(path)), bytes);
 
     // Sections that only touch are fine.
     Put32(bytes, SectionTable + 12, rsrcRva - 0x300);
     testfiles::Write(path, ToString(bytes));
-    EXPECT_EQ(image.Load(path), PeOk);
+    ResourceImage image;
+    EXPECT_EQ(image.Load(path), 0);
     ASSERT_NE(image.Find(ResourceKey::Name(u"BIN"), ResourceKey::Id(300)), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "resources/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 #include "support/ResourceSnapshot.h"
 
@@ -154,8 +155,8 @@ TEST(PeRewrite, LayoutsKeepEverythingElse)
 
         PeImage in, out;
         const std::u16string inputCopy = WriteTemp(input, u"input.exe");
-        ASSERT_EQ(in.Open(inputCopy), PeOk);
-        ASSERT_EQ(out.Open(path), PeOk);
+        ASSERT_EQ(in.Open(inputCopy), FormatStatus::Ok);
+        ASSERT_EQ(out.Open(path), FormatStatus::Ok);
         EXPECT_EQ(out.Sections().size(), in.Sections().size() + (c.appends ? 1 : 0));
         // Every other section keeps its bytes and, unless it may move, its RVA.
         for (const PeSection& s : in.Sections()) {
@@ -168,7 +169,7 @@ TEST(PeRewrite, LayoutsKeepEverythingElse)
             }
         }
         if (const PeSection* reloc = FindSection(out, ".reloc")) {
-            EXPECT_EQ(out.Directory(PeDirectoryBaseReloc).rva, reloc->virtualAddress);
+            EXPECT_EQ(out.Directory(pe::DirectoryBaseReloc).rva, reloc->virtualAddress);
         }
         EXPECT_EQ(out.NumberOfSymbols(), in.NumberOfSymbols());
         if (in.PointerToSymbolTable() != 0) {
@@ -225,12 +226,12 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         ASSERT_TRUE(Stamp(path, 20000));
 
         PeImage out;
-        ASSERT_EQ(out.Open(path), PeOk);
+        ASSERT_EQ(out.Open(path), FormatStatus::Ok);
         const PeSection* moved = FindSection(out, ".debug_info");
         ASSERT_NE(moved, nullptr);
         ASSERT_NE(moved->virtualAddress, SectionRva(image, debugInfo));
         std::uint8_t fields[8];
-        ASSERT_TRUE(out.ReadRva(out.Directory(PeDirectoryDebug).rva + 20, fields, 8));
+        ASSERT_TRUE(out.ReadRva(out.Directory(pe::DirectoryDebug).rva + 20, fields, 8));
         const std::uint32_t address = LoadU32(fields), pointer = LoadU32(fields + 4);
         EXPECT_EQ(address, moved->virtualAddress + 16);
         EXPECT_EQ(pointer, moved->pointerToRawData + 16);
@@ -383,7 +384,7 @@ TEST(PeRewrite, FailedAndDiscardedCyclesLeaveTheTargetAlone)
         ASSERT_TRUE(update.Begin(path));
         ASSERT_TRUE(update.Update(Named(u"BIN"), Id(300), 1033, Filled(20000, 1)));
         EXPECT_FALSE(update.End(false));
-        EXPECT_EQ(update.LastError(), PeLayoutRefused);
+        EXPECT_EQ(update.LastError(), FormatStatus::LayoutRefused);
     }
     EXPECT_EQ(FirstDifferences(ReadBack(path), input), "");
     {
@@ -491,17 +492,19 @@ TEST(PeRewrite, GrowthPastTwoGibibytesOfImageIsRefused)
     const std::u16string path = WriteTemp(Build(image));
     const auto writeBin = [&path](std::size_t size) {
         ResourceUpdate update;
-        if (!update.Begin(path) || !update.Update(Named(u"BIN"), Id(300), 1033, Filled(size, 42))) return -100;
-        return update.End(false) ? int{PeOk} : update.LastError();
+        EXPECT_TRUE(update.Begin(path));
+        EXPECT_TRUE(update.Update(Named(u"BIN"), Id(300), 1033, Filled(size, 42)));
+        update.End(false);
+        return update.LastError();
     };
     // Up to 2 GiB the image grows as usual, ending at 2 GiB at most.
-    ASSERT_EQ(writeBin(0x40000), PeOk);
+    ASSERT_EQ(writeBin(0x40000), FormatStatus::Ok);
     const Bytes grown = ReadBack(path);
     for (const std::string& problem : CheckImage(grown)) ADD_FAILURE() << problem;
     PeImage read;
-    ASSERT_EQ(read.Open(path), PeOk);
+    ASSERT_EQ(read.Open(path), FormatStatus::Ok);
     EXPECT_LE(read.SizeOfImage(), 0x80000000u);
     // Further growth is refused and leaves the file as it was.
-    EXPECT_EQ(writeBin(0x60000), PeTooLarge);
+    EXPECT_EQ(writeBin(0x60000), FormatStatus::TooLarge);
     EXPECT_EQ(FirstDifferences(ReadBack(path), grown), "");
 }

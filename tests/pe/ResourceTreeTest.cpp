@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/Utf.h"
-#include "pe/ByteReader.h"
 #include "pe/ResourceTree.h"
 
 TEST(ResourceTree, KeyOrderIsTheLoadersOrder)
@@ -54,28 +53,4 @@ TEST(ResourceTree, PutReplacesRemovePrunes)
     EXPECT_TRUE(tree.Remove(bin, ResourceKey::Id(300), 1033));
     EXPECT_EQ(tree.AllTypes().count(bin), 0u);   // empty tables go with their last resource
     EXPECT_EQ(tree.Count(), 1u);
-}
-
-TEST(ByteReader, BoundsAndStickyFailure)
-{
-    const std::uint8_t bytes[] = {0x34, 0x12, 'A', 0, 'B', 0, 0, 0, 0xFF};
-    ByteReader reader(bytes, sizeof bytes);
-    std::uint16_t word = 0;
-    std::u16string text;
-    ASSERT_TRUE(reader.ReadU16(word));
-    EXPECT_EQ(word, 0x1234);
-    ASSERT_TRUE(reader.ReadUtf16Z(text));
-    EXPECT_EQ(text, u"AB");
-    EXPECT_TRUE(reader.AlignTo(4));
-    EXPECT_EQ(reader.Offset(), 8u);
-    std::uint32_t dword = 0;
-    EXPECT_FALSE(reader.ReadU32(dword));
-    EXPECT_FALSE(reader.ReadU16(word));   // sticky, although 1 byte is left
-    EXPECT_FALSE(reader.Ok());
-
-    ByteReader unterminated(bytes + 2, 3);
-    EXPECT_FALSE(unterminated.ReadUtf16Z(text));
-    EXPECT_FALSE(ByteReader(bytes, sizeof bytes).Slice(8, 2).Ok());
-    ByteReader counted(bytes, sizeof bytes);
-    EXPECT_FALSE(counted.ReadUtf16(SIZE_MAX / 2 + 1, text));   // a count that overflows when doubled
 }

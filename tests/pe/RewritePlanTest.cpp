@@ -10,6 +10,7 @@
 #include "pe/RewritePlan.h"
 #include "platform/Platform.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
 using namespace testpe;
@@ -103,7 +104,7 @@ void Open(const Bytes& bytes, Opened& opened)
     opened.bytes = bytes;
     const std::u16string path = testfiles::NewFolder(u"plan") + platform::PathSeparator + u"image.exe";
     ASSERT_TRUE(testfiles::Write(path, ToString(bytes)));
-    ASSERT_EQ(opened.image.Open(path), PeOk);
+    ASSERT_EQ(opened.image.Open(path), FormatStatus::Ok);
 }
 
 int SectionIndex(const std::vector<PeSection>& sections, const std::string& name)
@@ -147,7 +148,7 @@ TEST(RewritePlan, LayoutTable)
         const std::vector<PeSection>& before = in.image.Sections();
         const ResourceTree tree = Tree(c.binSize);
         RewritePlan plan;
-        ASSERT_EQ(PlanRewrite(in.image, tree, plan), PeOk);
+        ASSERT_EQ(PlanRewrite(in.image, tree, plan), FormatStatus::Ok);
         EXPECT_EQ(plan.appended, c.place == Place::Appended);
         const std::uint32_t size = plan.layout.size;
         const std::uint64_t newRaw = AlignUp(size, built.fileAlignment);
@@ -254,7 +255,7 @@ TEST(RewritePlan, LayoutTable)
             EXPECT_EQ(Patched32(plan, entry + 24), debugInfo.pointerToRawData + 16);
         }
 
-        const PeDataDirectory certificate = in.image.Directory(PeDirectoryCertificate);
+        const PeDataDirectory certificate = in.image.Directory(pe::DirectoryCertificate);
         EXPECT_EQ(certificate.size != 0, c.certificate);
         EXPECT_EQ(Patched32(plan, directories + 8 * 4), 0u);
         EXPECT_EQ(Patched32(plan, directories + 8 * 4 + 4), 0u);
@@ -279,7 +280,7 @@ TEST(RewritePlan, RefusalsLeaveNoPlan)
         const char* label;
         std::function<Bytes()> make;
         std::size_t binSize;
-        int rc;
+        FormatStatus rc;
     };
     const Case cases[] = {
         {"data after, no room for another section header",
@@ -288,7 +289,7 @@ TEST(RewritePlan, RefusalsLeaveNoPlan)
              image.sizeOfHeaders = 0x200;
              return Build(image);
          },
-         9000, PeLayoutRefused},
+         9000, FormatStatus::LayoutRefused},
         {"data after, a certificate inside the sections",
          [] {
              Bytes bytes = Build(LayoutImage(After::Data));
@@ -297,7 +298,7 @@ TEST(RewritePlan, RefusalsLeaveNoPlan)
              bytes[certificate + 4] = 16;
              return bytes;
          },
-         9000, PeLayoutRefused},
+         9000, FormatStatus::LayoutRefused},
         {"the image would pass 2 GiB",
          [] {
              Image image = WithResources(Tree(0));
@@ -306,7 +307,7 @@ TEST(RewritePlan, RefusalsLeaveNoPlan)
              image.directories[2] = {2, 0, static_cast<std::uint32_t>(image.sections[2].data.size())};
              return Build(image);
          },
-         0x60000, PeTooLarge},
+         0x60000, FormatStatus::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

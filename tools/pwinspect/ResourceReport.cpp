@@ -10,6 +10,8 @@
 #include "platform/Sha256.h"
 #include "platform/Utf.h"
 #include "pe/ByteReader.h"
+#include "pe/FormatStatus.h"
+#include "pe/PeFormat.h"
 #include "resources/IconFile.h"
 #include "pe/PeImage.h"
 #include "resources/ResourceImage.h"
@@ -24,18 +26,6 @@ constexpr std::uint16_t PackageId = 300;
 constexpr std::size_t HashChunk = 1 << 20;
 // Up to this size the package's bytes are also given as hex, for tests that compare them.
 constexpr std::uint32_t PackageHexLimit = 16u << 20;
-
-const char* PeResultText(int code)
-{
-    switch (code) {
-    case PeNotOpened: return "cannot be opened";
-    case PeNotAnImage: return "is not a PE image";
-    case PeBadHeaders: return "has malformed headers";
-    case PeBadResources: return "has a malformed resource directory";
-    case PeTooLarge: return "has a size beyond 32 bits";
-    default: return "cannot be read";
-    }
-}
 
 Json KeyJson(const ResourceKey& key)
 {
@@ -99,9 +89,9 @@ public:
             }
             resources.push_back(std::move(entry));
             if (!ok || type.isName) return;
-            if (type.id == ResourceTypeIdString) ok = AddStrings(name, language, data, strings);
-            else if (type.id == ResourceTypeIdVersion) ok = AddVersion(name, language, data, versions);
-            else if (type.id == ResourceTypeIdGroupIcon) ok = AddIconGroup(name, language, data, groups);
+            if (type.id == pe::ResourceTypeString) ok = AddStrings(name, language, data, strings);
+            else if (type.id == pe::ResourceTypeVersion) ok = AddVersion(name, language, data, versions);
+            else if (type.id == pe::ResourceTypeGroupIcon) ok = AddIconGroup(name, language, data, groups);
         });
         if (!ok) return false;
         report["resources"] = std::move(resources);
@@ -209,7 +199,7 @@ private:
             Json item = {{"width", entry.width},   {"height", entry.height},     {"colourCount", entry.colourCount},
                          {"planes", entry.planes}, {"bitCount", entry.bitCount}, {"bytesInResource", entry.bytesInResource},
                          {"iconId", entry.iconId}, {"image", nullptr}};
-            if (const ResourceData* icon = image.Find(ResourceKey::Id(ResourceTypeIdIcon), ResourceKey::Id(entry.iconId))) {
+            if (const ResourceData* icon = image.Find(ResourceKey::Id(pe::ResourceTypeIcon), ResourceKey::Id(entry.iconId))) {
                 Json digest;
                 if (!Digest(*icon, digest)) return Fail("an icon image cannot be read");
                 item["image"] = std::move(digest);
@@ -243,7 +233,7 @@ private:
     Json LoaderVersion(const Json& versions) const
     {
         std::uint16_t language = 0;
-        const ResourceKey type = ResourceKey::Id(ResourceTypeIdVersion);
+        const ResourceKey type = ResourceKey::Id(pe::ResourceTypeVersion);
         if (!image.FindLanguage(type, ResourceKey::Id(1), language)) return Json::object();
         for (const Json& version : versions) {
             if (version["name"] != 1 || version["language"] != language) continue;
@@ -287,8 +277,8 @@ std::string Quoted(const Json& text)
 bool BuildResourceReport(const std::u16string& path, nlohmann::ordered_json& report, std::string& error)
 {
     ResourceImage image;
-    if (const int rc = image.Load(path); rc != PeOk) {
-        error = ToUtf8(path) + " " + PeResultText(rc);
+    if (const int rc = image.Load(path); rc != 0) {
+        error = ToUtf8(path) + " " + FormatStatusText(static_cast<FormatStatus>(rc));
         return false;
     }
     report = Json{{"file", ToUtf8(path)}};

@@ -163,9 +163,9 @@ void StampAll(const fs::path& target, const Stamps& s, Snapshot& expected)
     };
     for (const Write& w : writes) {
         ResourceUpdate update;
-        ASSERT_TRUE(update.Begin(path)) << w.key << " " << update.LastError();
+        ASSERT_TRUE(update.Begin(path)) << w.key << " " << FormatStatusText(update.LastError());
         ASSERT_TRUE(update.Update(w.type, w.name, 1033, *w.bytes));
-        ASSERT_TRUE(update.End(false)) << w.key << " " << update.LastError();
+        ASSERT_TRUE(update.End(false)) << w.key << " " << FormatStatusText(update.LastError());
         auto& entry = expected[w.key];
         entry.bytes = *w.bytes;   // the code page of a replaced resource stays
     }

@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "pe/PeFormat.h"
 #include "support/CommandRun.h"
 #include "support/StampFixture.h"
 #include "support/VersionBlobBuilder.h"
@@ -98,7 +99,7 @@ TEST(InspectCommandLine, NoObjectHasKeysThatDifferOnlyInCase)
                     {u"FIXEDFILEVERSION", u"clash"},   {u"ProductVersion", u"1.2.3.4"},
                     {u"Comments", u"kept"}};
     const std::u16string target = stampfixture::CopyOfTarget(u"inspect-case");
-    ASSERT_TRUE(stampfixture::Change(target, ResourceKey::Id(ResourceTypeIdVersion), ResourceKey::Id(1), 1033,
+    ASSERT_TRUE(stampfixture::Change(target, ResourceKey::Id(pe::ResourceTypeVersion), ResourceKey::Id(1), 1033,
                                      testver::Build(blob)));
     const CommandRun run = RunCommand(Inspect("--json " + ShellQuoted(ToUtf8(target))));
     ASSERT_EQ(run.exitCode, 0) << run.err;
