@@ -1,8 +1,10 @@
-// Parses an image, reads every resource, rewrites it with one resource changed, and requires the
-// result to read back with exactly the expected resources.
+// Parses an image from memory, reads every resource, rewrites it with one resource changed, and
+// requires the result to read back with exactly the expected resources.
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <span>
 #include <sys/file.h>
 #include <string>
 #include <unistd.h>
@@ -10,8 +12,8 @@
 
 #include "platform/FileIo.h"
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
-#include "resources/ResourceUpdate.h"
+#include "pe/ByteSource.h"
+#include "pe/PeImage.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ char scratchName[64];
 
 std::u16string ScratchPath()
 {
-    // Memory-backed where possible: every run writes and syncs a file. The name's characters are
+    // Memory-backed where possible: every run writes the rewritten image. The name's characters are
     // compared on the way, so they steer the mutations: one fixed name while no other process of
     // this fuzzer holds it, so that runs repeat; a unique one for parallel runs.
     const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -36,23 +38,14 @@ std::u16string ScratchPath()
     return FromUtf8(scratchName);
 }
 
-bool WriteFile(const std::u16string& path, const std::uint8_t* data, std::size_t size)
-{
-    platform::OutputFile out;
-    return out.Create(path) && out.Write(data, size) && out.Close();
-}
-
 using Listing = std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>>;
 
-bool List(const std::u16string& path, Listing& listing)
+bool List(const ResourceTree& tree, Listing& listing)
 {
-    ResourceImage image;
-    if (image.Load(path) != 0) return false;
     bool ok = true;
-    image.Tree().ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                             const ResourceData& data) {
+    tree.ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language, const ResourceData& data) {
         std::vector<std::uint8_t> bytes;
-        ok = ok && image.ReadBytes(data, bytes);
+        ok = ok && data.Read(bytes);
         listing.emplace_back(ToUpperUtf16(type.Describe() + u"/" + name.Describe()) + u"/" +
                                  FromUtf8(std::to_string(language) + "/" + std::to_string(data.codePage)),
                              std::move(bytes));
@@ -64,30 +57,41 @@ bool List(const std::u16string& path, Listing& listing)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::u16string path = ScratchPath();
-    if (!WriteFile(path, data, size)) return 0;
+    static const std::u16string output = ScratchPath();
+    PeImage image;
+    ResourceTree tree;
+    if (image.Open(std::make_shared<MemorySource>(std::span(data, size))) != FormatStatus::Ok ||
+        image.ReadResources(tree) != FormatStatus::Ok)
+        return 0;
     Listing before;
-    if (!List(path, before)) return 0;
+    if (!List(tree, before)) return 0;
 
-    ResourceUpdate update;
-    if (!update.Begin(path)) std::abort();   // what reads must also begin an update
-    update.Update(ResourceKey::Name(u"BIN"), ResourceKey::Id(300), 1033, std::vector<std::uint8_t>(size % 5000, 0x5A));
-    if (!update.End(false)) return 0;        // a layout we refuse to rewrite
+    // As an update replaces a resource: its code page stays.
+    const ResourceKey type = ResourceKey::Name(u"BIN"), name = ResourceKey::Id(300);
+    const ResourceData* existing = tree.Find(type, name, 1033);
+    const std::vector<std::uint8_t> written(size % 5000, 0x5A);
+    tree.Put(type, name, 1033, ResourceData::FromBytes(written, existing ? existing->codePage : 0));
+    if (image.WriteWithResources(tree, output, platform::Durability::Scratch) != FormatStatus::Ok)
+        return 0;   // a layout we refuse to rewrite
 
-    Listing after;
-    if (!List(path, after)) std::abort();    // we must read what we wrote
+    PeImage rewritten;
+    ResourceTree after;
+    if (rewritten.Open(output) != FormatStatus::Ok || rewritten.ReadResources(after) != FormatStatus::Ok)
+        std::abort();   // we must read what we wrote
+    Listing listed;
+    if (!List(after, listed)) std::abort();
     const std::u16string changed = u"BIN/#300/1033/";
     std::size_t changedCount = 0;
-    for (const auto& [key, bytes] : after)
+    for (const auto& [key, bytes] : listed)
         if (key.rfind(changed, 0) == 0) {
             ++changedCount;
-            if (bytes != std::vector<std::uint8_t>(size % 5000, 0x5A)) std::abort();
+            if (bytes != written) std::abort();
         }
     if (changedCount != 1) std::abort();
     for (const auto& entry : before)
         if (entry.first.rfind(changed, 0) != 0) {
             bool found = false;
-            for (const auto& other : after) found = found || other == entry;
+            for (const auto& other : listed) found = found || other == entry;
             if (!found) std::abort();   // an untouched resource changed or went missing
         }
     return 0;

@@ -1,4 +1,4 @@
-// A PE32 or PE32+ file: headers, section table and resource directory, read by offset.
+// A PE32 or PE32+ image: headers, section table and resource directory, read by offset.
 #include "pe/PeImage.h"
 
 #include <algorithm>
@@ -40,11 +40,12 @@ void PeImage::Close()
 {
     if (file) file->Close();
     file.reset();
+    source.reset();
     sections.clear();
     directories.clear();
 }
 
-std::uint64_t PeImage::FileSize() const { return file ? file->Size() : 0; }
+std::uint64_t PeImage::FileSize() const { return source ? source->Size() : 0; }
 
 PeDataDirectory PeImage::Directory(int index) const
 {
@@ -57,10 +58,25 @@ FormatStatus PeImage::Open(const std::u16string& path)
     Close();
     auto opened = std::make_shared<platform::InputFile>();
     if (!opened->Open(path)) return FormatStatus::NotOpened;
-    const std::uint64_t fileSize = opened->Size();
-    const FileSource fileSource(*opened);
-    const WindowedSource source(fileSource);
-    ByteReader whole(source);
+    const FormatStatus rc = Open(std::make_shared<FileSource>(opened));
+    if (rc == FormatStatus::Ok) file = std::move(opened);
+    return rc;
+}
+
+FormatStatus PeImage::Open(std::shared_ptr<const ByteSource> image)
+{
+    Close();
+    const FormatStatus rc = ReadHeaders(*image);
+    if (rc == FormatStatus::Ok) source = std::move(image);
+    return rc;
+}
+
+FormatStatus PeImage::ReadHeaders(const ByteSource& image)
+{
+    const std::uint64_t fileSize = image.Size();
+    // The headers nearly always lie in the first window.
+    const WindowedSource windowed(image);
+    ByteReader whole(windowed);
 
     ByteReader dos = whole.Slice(0, pe::DosHeaderSize);
     std::uint8_t mz[2] = {};
@@ -141,7 +157,7 @@ FormatStatus PeImage::Open(const std::u16string& path)
             std::uint8_t longName[256];
             const std::uint64_t at = stringTable + longOffset;
             const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof longName, fileSize - at));
-            ByteReader text(fileSource, at, available);
+            ByteReader text(image, at, available);
             if (text.ReadBytes(std::span<std::uint8_t>(longName, available))) {
                 std::size_t n = 0;
                 while (n < available && longName[n] != 0) ++n;
@@ -159,7 +175,6 @@ FormatStatus PeImage::Open(const std::u16string& path)
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].first < spans[i - 1].second) return FormatStatus::BadHeaders;
-    file = std::move(opened);
     return FormatStatus::Ok;
 }
 
@@ -188,7 +203,8 @@ bool PeImage::RvaToOffset(std::uint32_t rva, std::uint32_t length, std::uint64_t
 bool PeImage::ReadRva(std::uint32_t rva, void* buffer, std::uint32_t length) const
 {
     std::uint64_t offset = 0;
-    return file && RvaToOffset(rva, length, offset) && file->ReadAt(offset, buffer, length);
+    return source && RvaToOffset(rva, length, offset) &&
+           source->ReadAt(offset, std::span<std::uint8_t>(static_cast<std::uint8_t*>(buffer), length));
 }
 
 namespace {
@@ -198,7 +214,7 @@ namespace {
 class DirectoryReader {
 public:
     DirectoryReader(const PeImage& image, std::uint32_t rootRva, ResourceTree& tree)
-        : image(image), fileSource(*image.File()), source(fileSource), rootRva(rootRva), tree(tree) {}
+        : image(image), source(*image.Source()), rootRva(rootRva), tree(tree) {}
 
     FormatStatus ReadTable(std::uint32_t offset, int level, const ResourceKey* type, const ResourceKey* name)
     {
@@ -262,12 +278,11 @@ private:
         if (!entry.Ok()) return FormatStatus::BadResources;
         std::uint64_t fileOffset = 0;
         if (size != 0 && !image.RvaToOffset(dataRva, size, fileOffset)) return FormatStatus::BadResources;
-        tree.Put(type, name, language, ResourceData::FromFile(image.File(), fileOffset, size, codePage));
+        tree.Put(type, name, language, ResourceData::FromSource(image.Source(), fileOffset, size, codePage));
         return FormatStatus::Ok;
     }
 
     const PeImage& image;
-    const FileSource fileSource;
     // The tables, names and leaf entries lie close together.
     const WindowedSource source;
     std::uint32_t rootRva;
@@ -280,7 +295,7 @@ private:
 FormatStatus PeImage::ReadResources(ResourceTree& tree) const
 {
     tree.Clear();
-    if (!file) return FormatStatus::NotOpened;
+    if (!source) return FormatStatus::NotOpened;
     const PeDataDirectory resources = Directory(pe::DirectoryResource);
     if (resources.rva == 0) return FormatStatus::Ok;
     DirectoryReader reader(*this, resources.rva, tree);

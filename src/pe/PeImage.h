@@ -1,5 +1,6 @@
-// A PE32 or PE32+ file: its headers, its section table and its resource directory, read by offset
-// so that the file is never loaded whole; and the rewrite of the file with a new resource tree.
+// A PE32 or PE32+ image, in a file or in memory: its headers, its section table and its resource
+// directory, read by offset so that a file is never loaded whole; and the rewrite of the image with a
+// new resource tree.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "pe/ByteSource.h"
 #include "pe/FormatStatus.h"
 #include "pe/PeFormat.h"
 #include "pe/ResourceTree.h"
@@ -43,16 +45,18 @@ public:
     PeImage(const PeImage&) = delete;
     PeImage& operator=(const PeImage&) = delete;
 
-    // Opens and checks the headers and the section table.
+    // Checks the headers and the section table of the image in `image`, which the image then shares.
+    FormatStatus Open(std::shared_ptr<const ByteSource> image);
+    // The same for a file, which stays open until Close.
     FormatStatus Open(const std::u16string& path);
     void Close();
 
-    // Reads the resource directory into `tree`; the data stay in the file (ResourceData::FromFile).
+    // Reads the resource directory into `tree`; the data stay in the source (ResourceData::FromSource).
     // An image without a resource directory gives an empty tree.
     FormatStatus ReadResources(ResourceTree& tree) const;
 
-    // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from this
-    // file. `outPath` must not be this image's own path.
+    // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from its
+    // source. `outPath` must not be this image's own path.
     FormatStatus WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
                            platform::Durability durability = platform::Durability::Synced) const;
 
@@ -71,7 +75,8 @@ public:
     const std::vector<PeDataDirectory>& Directories() const { return directories; }
     PeDataDirectory Directory(int index) const;
     std::uint64_t FileSize() const;
-    const std::shared_ptr<platform::InputFile>& File() const { return file; }
+    // The image's bytes, while it is open.
+    const std::shared_ptr<const ByteSource>& Source() const { return source; }
 
     // The section holding [rva, rva + length) in its raw data; -1 when none does.
     int SectionOfRva(std::uint32_t rva, std::uint32_t length) const;
@@ -80,7 +85,10 @@ public:
     bool ReadRva(std::uint32_t rva, void* buffer, std::uint32_t length) const;
 
 private:
-    std::shared_ptr<platform::InputFile> file;
+    FormatStatus ReadHeaders(const ByteSource& image);
+
+    std::shared_ptr<const ByteSource> source;
+    std::shared_ptr<platform::InputFile> file;   // when opened from a path: closed by Close
     bool pe32Plus = false;
     std::uint32_t ntOffset = 0;
     std::uint32_t sectionTableOffset = 0;

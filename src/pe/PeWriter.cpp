@@ -1,14 +1,14 @@
-// The rewrite of a PE image with a new resource tree: planned whole, then streamed from the source file.
+// The rewrite of a PE image with a new resource tree: planned whole, then streamed from its source.
 #include "pe/PeImage.h"
 
 #include "pe/RewritePlan.h"
 #include "pe/RewriteStream.h"
 
 FormatStatus PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
-                                platform::Durability durability) const
+                                         platform::Durability durability) const
 {
-    if (!file || !file->IsOpen()) return FormatStatus::NotOpened;
+    if (!source) return FormatStatus::NotOpened;
     RewritePlan plan;
     const FormatStatus rc = PlanRewrite(*this, tree, plan);
-    return rc == FormatStatus::Ok ? WriteRewrite(plan, *file, outPath, durability) : rc;
+    return rc == FormatStatus::Ok ? WriteRewrite(plan, *source, outPath, durability) : rc;
 }

@@ -2,6 +2,7 @@
 #include "pe/ResourceTree.h"
 
 #include "platform/FileIo.h"
+#include "pe/ByteSource.h"
 
 ResourceKey ResourceKey::Id(std::uint16_t value)
 {
@@ -59,25 +60,31 @@ ResourceData ResourceData::FromBytes(std::vector<std::uint8_t> data, std::uint32
     return result;
 }
 
-ResourceData ResourceData::FromFile(std::shared_ptr<platform::InputFile> source, std::uint64_t offset,
-                                    std::uint32_t size, std::uint32_t codePage)
+ResourceData ResourceData::FromSource(std::shared_ptr<const ByteSource> from, std::uint64_t offset, std::uint32_t size,
+                                      std::uint32_t codePage)
 {
     ResourceData result;
     result.codePage = codePage;
-    result.file = std::move(source);
+    result.source = std::move(from);
     result.offset = offset;
     result.size = size;
     return result;
 }
 
+ResourceData ResourceData::FromFile(std::shared_ptr<platform::InputFile> file, std::uint64_t offset,
+                                    std::uint32_t size, std::uint32_t codePage)
+{
+    return FromSource(std::make_shared<FileSource>(std::move(file)), offset, size, codePage);
+}
+
 bool ResourceData::Read(std::vector<std::uint8_t>& out) const
 {
-    if (!file) {
+    if (!source) {
         out = bytes;
         return true;
     }
     out.assign(size, 0);
-    if (file->ReadAt(offset, out.data(), size)) return true;
+    if (source->ReadAt(offset, out)) return true;
     out.clear();
     return false;
 }

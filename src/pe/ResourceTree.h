@@ -11,6 +11,7 @@
 namespace platform {
 class InputFile;
 }
+class ByteSource;
 class ProgressSink;
 
 // An integer id or a name, never both.
@@ -37,22 +38,24 @@ struct KeyOrder {
     bool operator()(const ResourceKey& a, const ResourceKey& b) const;
 };
 
-// The bytes of one resource: held in memory, or a byte range of a file (a resource read from the
-// target, or a file to embed), so that big resources are never loaded unless asked for.
+// The bytes of one resource: held here, or a byte range of a source (the image they were read from,
+// or a file to embed), so that big resources are never loaded unless asked for.
 struct ResourceData {
     std::uint32_t codePage = 0;
-    std::vector<std::uint8_t> bytes;                 // when `file` is null
-    std::shared_ptr<platform::InputFile> file;       // else the range [offset, offset + size) of it
+    std::vector<std::uint8_t> bytes;                 // when `source` is null
+    std::shared_ptr<const ByteSource> source;        // else the range [offset, offset + size) of it
     std::uint64_t offset = 0;
     std::uint32_t size = 0;
-    ProgressSink* progress = nullptr;                // told as a file range is written, when set
+    ProgressSink* progress = nullptr;                // told as a source range is written, when set
 
     static ResourceData FromBytes(std::vector<std::uint8_t> data, std::uint32_t codePage = 0);
-    static ResourceData FromFile(std::shared_ptr<platform::InputFile> source, std::uint64_t offset,
+    static ResourceData FromSource(std::shared_ptr<const ByteSource> from, std::uint64_t offset, std::uint32_t size,
+                                   std::uint32_t codePage = 0);
+    static ResourceData FromFile(std::shared_ptr<platform::InputFile> file, std::uint64_t offset,
                                  std::uint32_t size, std::uint32_t codePage = 0);
 
-    std::uint32_t Size() const { return file ? size : static_cast<std::uint32_t>(bytes.size()); }
-    // The whole content; false when a file range cannot be read.
+    std::uint32_t Size() const { return source ? size : static_cast<std::uint32_t>(bytes.size()); }
+    // The whole content; false when a source range cannot be read.
     bool Read(std::vector<std::uint8_t>& out) const;
 };
 

@@ -35,7 +35,7 @@ bool IsMovableSection(const PeSection& section)
 class Planner {
 public:
     Planner(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
-        : image(image), tree(tree), plan(plan), source(*image.File()) {}
+        : image(image), tree(tree), plan(plan), source(*image.Source()) {}
 
     FormatStatus Run()
     {
@@ -359,7 +359,7 @@ private:
     const PeImage& image;
     const ResourceTree& tree;
     RewritePlan& plan;
-    FileSource source;
+    const ByteSource& source;
     std::uint64_t tableEnd = 0;   // of the input's section table
     std::uint32_t sizeOfInitializedData = 0;
     std::vector<PeDataDirectory> directories;   // the new ones, but for the resources and the moved RVAs
@@ -372,7 +372,7 @@ private:
 
 FormatStatus PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan)
 {
-    if (!image.File() || !image.File()->IsOpen()) return FormatStatus::NotOpened;
+    if (!image.Source()) return FormatStatus::NotOpened;
     Planner planner(image, tree, plan);
     const FormatStatus rc = planner.Run();
     if (rc != FormatStatus::Ok) plan = RewritePlan();

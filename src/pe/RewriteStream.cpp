@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "pe/ByteSource.h"
 #include "pe/ByteWriter.h"
 #include "pe/PeChecksum.h"
 #include "pe/ProgressSink.h"
@@ -16,7 +17,7 @@ constexpr std::uint64_t PatchGap = 64u << 10;
 
 class Stream {
 public:
-    Stream(const RewritePlan& plan, const platform::InputFile& input) : plan(plan), file(input) {}
+    Stream(const RewritePlan& plan, const ByteSource& input) : plan(plan), file(input) {}
 
     FormatStatus Run(const std::u16string& outPath, platform::Durability durability)
     {
@@ -75,10 +76,11 @@ private:
         return true;
     }
 
-    // File to file, unless the checksum must see the bytes; then read straight into the buffer.
-    bool PutFileRange(const platform::InputFile& source, std::uint64_t offset, std::uint64_t length)
+    // File to file, unless the checksum must see the bytes or the source is no file; then read
+    // straight into the buffer.
+    bool PutFileRange(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
     {
-        if (!summing) return Flush() && out.CopyFrom(source, offset, length);
+        if (!summing && source.File()) return Flush() && out.CopyFrom(*source.File(), offset, length);
         for (std::uint64_t done = 0; done < length;) {
             if (used == pendingSize && !Flush()) return false;
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pendingSize - used, length - done));
@@ -92,15 +94,15 @@ private:
 
     // Short ranges of one source are mostly neighbours (the old resources, one after another), so
     // they are served from a window read once.
-    bool ReadNear(const platform::InputFile& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
+    bool ReadNear(const ByteSource& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
     {
-        if (length > WindowSize) return source.ReadAt(offset, bytes, length);
+        if (length > WindowSize) return source.ReadAt(offset, {bytes, length});
         if (&source != windowSource || offset < windowAt || offset - windowAt > window.size() ||
             length > window.size() - (offset - windowAt)) {
             windowSource = nullptr;
             if (offset > source.Size() || length > source.Size() - offset) return false;
             window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize, source.Size() - offset)));
-            if (!source.ReadAt(offset, window.data(), window.size())) return source.ReadAt(offset, bytes, length);
+            if (!source.ReadAt(offset, window)) return source.ReadAt(offset, {bytes, length});
             windowSource = &source;
             windowAt = offset;
         }
@@ -114,7 +116,7 @@ private:
         for (std::uint64_t at = start; at < end;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, end - at));
             chunk.resize(n);
-            if (!file.ReadAt(at, chunk.data(), n)) return false;
+            if (!file.ReadAt(at, chunk)) return false;
             for (const auto& [offset, bytes] : plan.patches) {
                 const std::uint64_t patchEnd = offset + bytes.size();
                 if (patchEnd <= at || offset >= at + n) continue;
@@ -164,13 +166,13 @@ private:
 
     bool CopyData(const ResourceData& data)
     {
-        if (!data.file) return Put(data.bytes.data(), data.bytes.size());
-        if (!data.progress) return PutFileRange(*data.file, data.offset, data.size);
+        if (!data.source) return Put(data.bytes.data(), data.bytes.size());
+        if (!data.progress) return PutFileRange(*data.source, data.offset, data.size);
         // In steps, so that a watcher sees a big file go out rather than one long silence.
         data.progress->Advance(0, data.size);
         for (std::uint64_t done = 0; done < data.size;) {
             const std::uint64_t n = std::min<std::uint64_t>(ChunkSize, data.size - done);
-            if (!PutFileRange(*data.file, data.offset + done, n)) return false;
+            if (!PutFileRange(*data.source, data.offset + done, n)) return false;
             done += n;
             data.progress->Advance(done, data.size);
         }
@@ -190,14 +192,14 @@ private:
     }
 
     const RewritePlan& plan;
-    const platform::InputFile& file;
+    const ByteSource& file;
     platform::OutputFile out;
     std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
     std::size_t pendingSize = 0;
     std::size_t used = 0;
     static constexpr std::size_t WindowSize = 64u << 10;
     std::vector<std::uint8_t> window;   // bytes of windowSource from windowAt
-    const platform::InputFile* windowSource = nullptr;
+    const ByteSource* windowSource = nullptr;
     std::uint64_t windowAt = 0;
     bool summing = false;
     PeChecksum checksum;
@@ -205,8 +207,8 @@ private:
 
 } // namespace
 
-FormatStatus WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
-                 platform::Durability durability)
+FormatStatus WriteRewrite(const RewritePlan& plan, const ByteSource& input, const std::u16string& outPath,
+                          platform::Durability durability)
 {
     Stream stream(plan, input);
     return stream.Run(outPath, durability);

@@ -6,8 +6,10 @@
 #include "platform/FileIo.h"
 #include "pe/RewritePlan.h"
 
+class ByteSource;
+
 // Copies `input` to `outPath` in order, in chunks, replacing the planned ranges and patching the
 // planned fields, so that neither the image nor big resources sit in memory whole; sums the CheckSum
 // as the bytes go by when the plan asks for one. Ok or WriteFailed.
-FormatStatus WriteRewrite(const RewritePlan& plan, const platform::InputFile& input, const std::u16string& outPath,
-                 platform::Durability durability);
+FormatStatus WriteRewrite(const RewritePlan& plan, const ByteSource& input, const std::u16string& outPath,
+                          platform::Durability durability);

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "pe/ByteSource.h"
 #include "pe/PeChecksum.h"
 #include "pe/PeImage.h"
 #include "resources/ResourceImage.h"
@@ -45,12 +46,17 @@ Fixture Valid()
 std::size_t FirstChild(const Fixture& f, std::size_t tableOffset) { return U32(f.bytes, f.rsrc + tableOffset + 20) & 0x7FFFFFFF; }
 
 // Opens the image and reads its resource directory, as every reader of the image does first.
-FormatStatus Parse(const std::u16string& path)
+template <class Where> FormatStatus Parse(Where where)
 {
     PeImage image;
     ResourceTree tree;
-    const FormatStatus opened = image.Open(path);
+    const FormatStatus opened = image.Open(where);
     return opened == FormatStatus::Ok ? image.ReadResources(tree) : opened;
+}
+
+FormatStatus ParseInMemory(const Bytes& bytes)
+{
+    return Parse(std::make_shared<MemorySource>(bytes));
 }
 
 } // namespace
@@ -118,6 +124,7 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
         const std::u16string path = testfiles::NewFolder(u"hostile") + u"/bad.exe";
         testfiles::Write(path, ToString(f.bytes));
         EXPECT_EQ(Parse(path), c.expected);
+        EXPECT_EQ(ParseInMemory(f.bytes), c.expected);
         ResourceUpdate update;
         EXPECT_FALSE(update.Begin(path));
         EXPECT_FALSE(update.End(false));
@@ -132,6 +139,7 @@ TEST(PeHostile, EveryTruncationIsRefused)
     for (std::size_t size = 0; size < f.bytes.size(); size += 3) {
         testfiles::Write(path, ToString(Bytes(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(size))));
         EXPECT_NE(Parse(path), FormatStatus::Ok) << size;
+        EXPECT_NE(ParseInMemory(Bytes(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(size))), FormatStatus::Ok) << size;
     }
 }
 
@@ -172,6 +180,7 @@ TEST(PeHostile, SectionsOverlappingInMemoryAreRefused)
     const std::u16string path = testfiles::NewFolder(u"overlap") + u"/overlap.exe";
     testfiles::Write(path, ToString(bytes));
     EXPECT_EQ(Parse(path), FormatStatus::BadHeaders);
+    EXPECT_EQ(ParseInMemory(bytes), FormatStatus::BadHeaders);
     ResourceUpdate update;
     ASSERT_FALSE(update.Begin(path));
     EXPECT_EQ(update.LastError(), FormatStatus::BadHeaders);

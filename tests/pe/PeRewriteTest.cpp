@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/Utf.h"
 #include "pe/ByteReader.h"
+#include "pe/ByteSource.h"
 #include "pe/PeImage.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
@@ -106,7 +107,7 @@ const PeSection* FindSection(const PeImage& image, const std::string& name)
 Bytes SectionBytes(const PeImage& image, const PeSection& s, std::uint32_t length)
 {
     Bytes bytes(length);
-    image.File()->ReadAt(s.pointerToRawData, bytes.data(), length);
+    image.Source()->ReadAt(s.pointerToRawData, bytes);
     return bytes;
 }
 
@@ -176,8 +177,8 @@ TEST(PeRewrite, LayoutsKeepEverythingElse)
             // The symbol and string tables moved with the data: long names still resolve.
             ASSERT_NE(FindSection(out, ".debug_abbrev"), nullptr);
             Bytes symbolsIn(18 * in.NumberOfSymbols() + 32), symbolsOut(symbolsIn.size());
-            in.File()->ReadAt(in.PointerToSymbolTable(), symbolsIn.data(), symbolsIn.size());
-            out.File()->ReadAt(out.PointerToSymbolTable(), symbolsOut.data(), symbolsOut.size());
+            in.Source()->ReadAt(in.PointerToSymbolTable(), symbolsIn);
+            out.Source()->ReadAt(out.PointerToSymbolTable(), symbolsOut);
             EXPECT_EQ(symbolsOut, symbolsIn);
         }
         const Bytes overlay = Text("overlay bytes at the end");
@@ -237,7 +238,7 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         EXPECT_EQ(pointer, moved->pointerToRawData + 16);
         Bytes atAddress(24), atPointer(24);
         ASSERT_TRUE(out.ReadRva(address, atAddress.data(), 24));
-        ASSERT_TRUE(out.File()->ReadAt(pointer, atPointer.data(), 24));
+        ASSERT_TRUE(out.Source()->ReadAt(pointer, atPointer));
         EXPECT_EQ(atAddress, Bytes(input.begin() + recordPointer, input.begin() + recordPointer + 24));
         EXPECT_EQ(atPointer, atAddress);
         // The rest of .text is as it was.
@@ -293,6 +294,57 @@ TEST(PeRewrite, ChecksumRecomputedOnlyWhenPresent)
         const std::uint32_t stored = U32(output, U32(output, 0x3c) + 24 + 64);
         if (c.checksum) EXPECT_EQ(stored, ReferenceChecksum(output));
         else EXPECT_EQ(stored, 0u);
+    }
+}
+
+// The image's bytes in memory read and rewrite exactly as the same bytes in a file: the streamed copy
+// then goes through memory instead of from file to file, also without a checksum to sum.
+TEST(PeRewrite, AnImageInMemoryRewritesAsItsFileDoes)
+{
+    struct Case {
+        const char* label;
+        After after;
+        bool checksum;
+    };
+    const Case cases[] = {{"in place, no checksum", After::Nothing, false},
+                          {"in place, checksum", After::Nothing, true},
+                          {"appended, no checksum", After::Data, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Image layout = LayoutImage(SampleTree(), c.after, true);
+        layout.checksum = c.checksum;
+        const Bytes input = Build(layout);
+        const std::u16string folder = testfiles::NewFolder(u"memory") + platform::PathSeparator;
+        const std::u16string path = folder + u"in.exe";
+        testfiles::Write(path, ToString(input));
+
+        PeImage fromFile, fromMemory;
+        ASSERT_EQ(fromFile.Open(path), FormatStatus::Ok);
+        ASSERT_EQ(fromMemory.Open(std::make_shared<MemorySource>(input)), FormatStatus::Ok);
+        ResourceTree fileTree, memoryTree;
+        ASSERT_EQ(fromFile.ReadResources(fileTree), FormatStatus::Ok);
+        ASSERT_EQ(fromMemory.ReadResources(memoryTree), FormatStatus::Ok);
+        ASSERT_EQ(memoryTree.Count(), SampleTree().Count());
+        memoryTree.ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                               const ResourceData& data) {
+            std::vector<std::uint8_t> inMemory, inFile;
+            EXPECT_TRUE(data.Read(inMemory));
+            const ResourceData* same = fileTree.Find(type, name, language);
+            ASSERT_NE(same, nullptr);
+            EXPECT_TRUE(same->Read(inFile));
+            EXPECT_EQ(inMemory, inFile);
+            EXPECT_EQ(data.codePage, same->codePage);
+        });
+
+        for (ResourceTree* tree : {&fileTree, &memoryTree}) {
+            tree->Put(Named(u"BIN"), Id(300), 1033, ResourceData::FromBytes(Filled(5000, 42)));
+            ASSERT_TRUE(tree->Remove(Id(16), Id(1), 1033));
+        }
+        ASSERT_EQ(fromFile.WriteWithResources(fileTree, folder + u"file.exe"), FormatStatus::Ok);
+        ASSERT_EQ(fromMemory.WriteWithResources(memoryTree, folder + u"memory.exe"), FormatStatus::Ok);
+        const Bytes written = ReadBack(folder + u"memory.exe");
+        EXPECT_EQ(FirstDifferences(written, ReadBack(folder + u"file.exe")), "");
+        for (const std::string& problem : CheckImage(written)) ADD_FAILURE() << problem;
     }
 }
 

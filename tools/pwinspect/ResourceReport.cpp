@@ -52,11 +52,11 @@ std::u16string Units(std::span<const std::uint8_t> bytes)
 bool Digest(const ResourceData& data, Json& out)
 {
     platform::Sha256 hash;
-    if (data.file) {
+    if (data.source) {
         std::vector<std::uint8_t> chunk;
         for (std::uint64_t done = 0; done < data.size;) {
             chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(HashChunk, data.size - done)));
-            if (!data.file->ReadAt(data.offset + done, chunk.data(), chunk.size())) return false;
+            if (!data.source->ReadAt(data.offset + done, chunk)) return false;
             hash.Update(chunk);
             done += chunk.size();
         }
