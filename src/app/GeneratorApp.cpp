@@ -47,21 +47,21 @@ RunOutcome GeneratorApp::Run(std::size_t argumentCount, const std::u16string& se
 
     bool warned = false;
     switch (generator->Init(initArgument)) {
-    case 1: break;
-    case -2: warned = true; break;
-    case 0: generator->Close(); return {0, true};
+    case RunGoOn: break;
+    case RunWarned: warned = true; break;
+    case RunStop: generator->Close(); return {0, true};
     default: generator->Close(); return {1, true};
     }
 
     generator->SaveSettings(settingsPath);  // written before every build; a failure is not reported
 
     const int generated = generator->Generate();
-    if (generated == -1) {
+    if (generated == RunFailed) {
         generator->Close();
         return {1, true};
     }
     generator->ReportSuccess();
     generator->Close();
-    if (generated == -2 || warned) return {2, true};
+    if (generated == RunWarned || warned) return {2, true};
     return {0, false};
 }

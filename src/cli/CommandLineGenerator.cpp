@@ -44,21 +44,21 @@ CommandLineGenerator::CommandLineGenerator(std::vector<std::u16string> arguments
 int CommandLineGenerator::Init(const std::u16string&)
 {
     OpenRunLog();  // without a log the run goes on; its messages are lost
-    if (!CheckOs()) return -1;
-    if (!CheckSingleInstance()) return -1;
+    if (!CheckOs()) return RunFailed;
+    if (!CheckSingleInstance()) return RunFailed;
 
     if (ParseArguments(arguments) <= 0 ||
         !HasOnlySwitches({FileSwitch, TargetDirSwitch, InstallerSwitch, DisplaySwitch, VersionSwitch, IconSwitch,
                           SettingsSwitch, ForceSwitch})) {
         ReportError(UsageMessage);
-        return -1;
+        return RunFailed;
     }
     if (HasSwitch(SettingsSwitch)) {
         if (!HasOnlySwitches({SettingsSwitch, ForceSwitch})) {
             ReportError(UsageMessage);
-            return -1;
+            return RunFailed;
         }
-        if (!LoadSettingsFile()) return -1;
+        if (!LoadSettingsFile()) return RunFailed;
     } else {
         ApplySwitches();
     }

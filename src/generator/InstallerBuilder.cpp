@@ -21,6 +21,7 @@ constexpr int IconGroupIdText = 516;
 constexpr int TemplateNameText = 518;
 
 // Results of the single Embed steps.
+constexpr int EmbedStepOk = 0;
 constexpr int EmbedStepFailed = -1;
 constexpr int EmbedIconSizesMissing = -2;
 
@@ -70,85 +71,90 @@ bool InstallerBuilder::Prepare(const GenSettings& record)
     return true;
 }
 
-int InstallerBuilder::Build(BuildWarnings& warnings)
+BuildResult InstallerBuilder::Build(BuildWarnings& warnings)
 {
-    int code = CopyTemplate();
-    if (code != BuildOk) return code;
+    BuildResult result = CopyTemplate();
+    if (result.code != BuildOk) return result;
     {
         const platform::BusyPointerScope busy;
-        code = EmbedResources(warnings);
+        result = EmbedResources(warnings);
         if (progress) progress->Finish();
     }
-    if (code != BuildOk) {
+    if (result.code != BuildOk) {
         DeleteTempCopy();
-        return code;
+        return result;
     }
-    code = CopyToTarget();
+    result = CopyToTarget();
     DeleteTempCopy();
-    return code;
+    return result;
 }
 
-int InstallerBuilder::CopyTemplate()
+BuildResult InstallerBuilder::CopyTemplate()
 {
     platform::ClearFailure();
     templatePath = appFolder + platform::PathSeparator + LoadText(TemplateNameText);
-    if (!platform::PathExists(templatePath)) return TemplateNotFound;
-    return platform::CopyFileReplacing(templatePath, tempCopyPath) ? BuildOk : TempWriteFailed;
+    if (!platform::PathExists(templatePath)) return {TemplateNotFound, templatePath};
+    if (!platform::CopyFileReplacing(templatePath, tempCopyPath)) return {TempWriteFailed, tempFolder};
+    return {};
 }
 
-int InstallerBuilder::EmbedResources(BuildWarnings& warnings)
+BuildResult InstallerBuilder::EmbedResources(BuildWarnings& warnings)
 {
+    // Every embedding failure names the template, except an icon file that lacks a size.
+    const auto failed = [this](int code) { return BuildResult{code, templatePath}; };
     for (const std::uint16_t language : SupportedLanguages) {
-        if (EmbedDisplayName(settings.Get(DisplayName, language), language) != 0)
-            return settings.WasDefaulted(DisplayName) ? EmbedPackageFailed : EmbedDisplayNameFailed;
+        if (EmbedDisplayName(settings.Get(DisplayName, language), language) != EmbedStepOk)
+            return failed(settings.WasDefaulted(DisplayName) ? EmbedPackageFailed : EmbedDisplayNameFailed);
     }
 
-    if (EmbedVersion(settings.Get(Version)) != 0) {
+    if (EmbedVersion(settings.Get(Version)) != EmbedStepOk) {
         if (settings.force)
-            warnings.push_back(EmbedVersionFailed);
+            warnings.push_back(failed(EmbedVersionFailed));
         else
-            return settings.WasDefaulted(Version) ? EmbedPackageFailed : EmbedVersionFailed;
+            return failed(settings.WasDefaulted(Version) ? EmbedPackageFailed : EmbedVersionFailed);
     }
 
     const std::u16string& iconPath = settings.Get(IconPath);
     if (!iconPath.empty()) {
-        const int result = EmbedIcon(iconPath);
-        if (result != 0) {
-            const int code = result == EmbedIconSizesMissing ? IconSizesMissing : EmbedIconFailed;
-            if (!settings.force) return code;
-            warnings.push_back(code);
+        const int step = EmbedIcon(iconPath);
+        if (step != EmbedStepOk) {
+            const BuildResult result =
+                step == EmbedIconSizesMissing ? BuildResult{IconSizesMissing, iconPath} : failed(EmbedIconFailed);
+            if (!settings.force) return result;
+            warnings.push_back(result);
         }
     }
 
     const std::u16string packageName = FileNameOf(settings.Get(SourceFile));
     for (const std::uint16_t language : SupportedLanguages) {
-        if (EmbedPackageName(packageName, language) != 0)
-            return settings.WasDefaulted(TargetFile) ? EmbedPackageFailed : EmbedPackageNameFailed;
+        if (EmbedPackageName(packageName, language) != EmbedStepOk)
+            return failed(settings.WasDefaulted(TargetFile) ? EmbedPackageFailed : EmbedPackageNameFailed);
     }
 
-    if (EmbedPackage(settings.Get(SourceFile)) != 0) return EmbedPackageFailed;
-    return BuildOk;
+    if (EmbedPackage(settings.Get(SourceFile)) != EmbedStepOk) return failed(EmbedPackageFailed);
+    return {};
 }
 
-int InstallerBuilder::CopyToTarget()
+BuildResult InstallerBuilder::CopyToTarget()
 {
     platform::ClearFailure();
-    if (!platform::PathExists(tempCopyPath)) return TempCopyNotFound;
+    if (!platform::PathExists(tempCopyPath)) return {TempCopyNotFound, tempCopyPath};
     targetFolder = settings.Get(TargetPath);
     const std::u16string installerPath = targetFolder + platform::PathSeparator + settings.Get(TargetFile);
 
     // A target folder that is the temporary folder names the temporary copy itself, which is
     // deleted after this step: report the failure a copy onto itself gives, never a success.
-    if (platform::IsSameFile(tempCopyPath, installerPath)) return TargetWriteFailed;
+    if (platform::IsSameFile(tempCopyPath, installerPath)) return {TargetWriteFailed, targetFolder};
 
     // Where the host can rename the finished file into place, that is the copy and the deletion of
     // the temporary copy in one step, without writing the package's bytes a second time; the move
     // syncs the file before it replaces an installer.
-    if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return BuildOk;
+    if (platform::MoveOverIfSameVolume(tempCopyPath, installerPath)) return {};
 
     // Else a copy that reaches its name only when complete, so a copy that breaks off (a full disk) or a
     // crash leaves an installer of that name as it was.
-    return platform::CopyIntoPlace(tempCopyPath, installerPath) ? BuildOk : TargetWriteFailed;
+    if (!platform::CopyIntoPlace(tempCopyPath, installerPath)) return {TargetWriteFailed, targetFolder};
+    return {};
 }
 
 bool InstallerBuilder::DeleteTempCopy()
@@ -159,36 +165,35 @@ bool InstallerBuilder::DeleteTempCopy()
 int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language)
 {
     platform::ClearFailure();
-    return StampStringEntry(stamper, text, ResourceId(DisplayNameIdText), language, 1) == StampOk ? 0
-                                                                                                   : EmbedStepFailed;
+    return StampStringEntry(stamper, text, ResourceId(DisplayNameIdText), language, true) == StampOk ? EmbedStepOk
+                                                                                                      : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language)
 {
     platform::ClearFailure();
-    return StampStringEntry(stamper, text, ResourceId(PackageNameIdText), language, 1) == StampOk ? 0
-                                                                                                   : EmbedStepFailed;
+    return StampStringEntry(stamper, text, ResourceId(PackageNameIdText), language, true) == StampOk ? EmbedStepOk
+                                                                                                      : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedVersion(const std::u16string& versionText)
 {
     platform::ClearFailure();
-    return StampVersion(stamper, versionText) == StampOk ? 0 : EmbedStepFailed;
+    return StampVersion(stamper, versionText) == StampOk ? EmbedStepOk : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
 {
     platform::ClearFailure();
-    const int result = StampIcons(stamper, iconPath, ResourceId(IconGroupIdText));
-    if (result == StampOk) return 0;
+    const StampResult result = StampIcons(stamper, iconPath, ResourceId(IconGroupIdText));
+    if (result == StampOk) return EmbedStepOk;
     return result == StampIconImagesMissing ? EmbedIconSizesMissing : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
 {
     platform::ClearFailure();
-    return StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath, ResourceId(PackageIdText),
-                             1, progress) == StampOk
-               ? 0
-               : EmbedStepFailed;
+    const StampResult result = StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath,
+                                                 ResourceId(PackageIdText), true, progress);
+    return result == StampOk ? EmbedStepOk : EmbedStepFailed;
 }

@@ -21,7 +21,15 @@ enum BuildCode : int {
     IconSizesMissing = -10,
 };
 
-using BuildWarnings = std::vector<int>;
+// The outcome of a build or of one of its steps: the build code and the text its message names.
+struct BuildResult {
+    int code = BuildOk;
+    std::u16string argument;
+    bool operator==(const BuildResult&) const = default;
+};
+
+// The failures that the force setting downgraded, in build order.
+using BuildWarnings = std::vector<BuildResult>;
 
 class InstallerBuilder {
 public:
@@ -33,11 +41,11 @@ public:
     InstallerBuilder& operator=(const InstallerBuilder&) = delete;
 
     bool Prepare(const GenSettings& record);
-    int Build(BuildWarnings& warnings);
+    BuildResult Build(BuildWarnings& warnings);
 
-    int CopyTemplate();
-    int EmbedResources(BuildWarnings& warnings);
-    int CopyToTarget();
+    BuildResult CopyTemplate();
+    BuildResult EmbedResources(BuildWarnings& warnings);
+    BuildResult CopyToTarget();
     bool DeleteTempCopy();
 
     int EmbedDisplayName(const std::u16string& text, std::uint16_t language);

@@ -34,18 +34,18 @@ int InstallerGenerator::Generate()
 {
     if (!builder.Prepare(settings)) {
         ReportError(GenerateFailedMessage);
-        return -1;
+        return RunFailed;
     }
     BuildWarnings warnings;
-    int result = 1;
-    const int code = builder.Build(warnings);
-    for (const int warning : warnings) {
+    int result = RunGoOn;
+    const BuildResult built = builder.Build(warnings);
+    for (const BuildResult& warning : warnings) {
         ReportBuildCode(warning, true);
-        result = -2;
+        result = RunWarned;
     }
-    if (code != BuildOk) {
-        ReportBuildCode(code, false);
-        result = -1;
+    if (built.code != BuildOk) {
+        ReportBuildCode(built, false);
+        result = RunFailed;
     }
     return result;
 }
@@ -58,24 +58,24 @@ int InstallerGenerator::SaveSettings(const std::u16string& path)
     for (const int key : {SourceFile, TargetPath, IconPath}) stored.Set(key, platform::AbsolutePath(settings.Get(key)));
     GenSettingsFile file;
     file.AssignSettings(stored);
-    if (file.SaveTo(path) == 0) return 1;
+    if (file.SaveTo(path) == 0) return RunGoOn;
     // The installer is still made and the run log stays as it is; a watching user is told.
     platform::EchoRunLogEntry(FormatMessageId(SettingsNotSavedMessage, {path, file.saveFailure}));
-    return -1;
+    return RunFailed;
 }
 
 int InstallerGenerator::Validate()
 {
-    int result = 1;
+    int result = RunGoOn;
     ValidationWarnings warnings;
     const int code = SettingsValidator::Check(settings, warnings);
     for (const auto& [warning, text] : warnings) {
         ReportValidationCode(warning, text, true);
-        result = -2;
+        result = RunWarned;
     }
     if (code != ValidationOk) {
         ReportValidationCode(code, std::u16string(), false);
-        result = -1;
+        result = RunFailed;
     }
     return result;
 }
@@ -119,25 +119,24 @@ void InstallerGenerator::ReportValidationCode(int code, const std::u16string& ar
     else ReportErrorFormatted(message, text);
 }
 
-void InstallerGenerator::ReportBuildCode(int code, bool asWarning)
+void InstallerGenerator::ReportBuildCode(const BuildResult& result, bool asWarning)
 {
     int message = 0;
-    std::u16string argument;
-    switch (code) {
-    case TempWriteFailed: message = 608; argument = builder.tempFolder; break;
-    case TargetWriteFailed: message = 608; argument = builder.targetFolder; break;
-    case TemplateNotFound: message = 619; argument = builder.templatePath; break;
-    case TempCopyNotFound: message = 619; argument = builder.tempCopyPath; break;
-    case EmbedPackageFailed: message = 611; argument = builder.templatePath; break;
-    case EmbedPackageNameFailed: message = 612; argument = builder.templatePath; break;
-    case EmbedDisplayNameFailed: message = 613; argument = builder.templatePath; break;
-    case EmbedVersionFailed: message = 614; argument = builder.templatePath; break;
-    case EmbedIconFailed: message = 615; argument = builder.templatePath; break;
-    case IconSizesMissing: message = 616; argument = settings.Get(IconPath); break;
+    switch (result.code) {
+    case TempWriteFailed:
+    case TargetWriteFailed: message = 608; break;
+    case TemplateNotFound:
+    case TempCopyNotFound: message = 619; break;
+    case EmbedPackageFailed: message = 611; break;
+    case EmbedPackageNameFailed: message = 612; break;
+    case EmbedDisplayNameFailed: message = 613; break;
+    case EmbedVersionFailed: message = 614; break;
+    case EmbedIconFailed: message = 615; break;
+    case IconSizesMissing: message = 616; break;
     default: return;
     }
-    if (asWarning) ReportWarningFormatted(message, argument);
-    else ReportErrorFormatted(message, argument);
+    if (asWarning) ReportWarningFormatted(message, result.argument);
+    else ReportErrorFormatted(message, result.argument);
 }
 
 int InstallerGenerator::CheckSingleInstance()
@@ -147,16 +146,16 @@ int InstallerGenerator::CheckSingleInstance()
     mutexHandle = platform::CreateInstanceMarker(InstanceMarkerName, alreadyRunning);
     if (alreadyRunning) {
         ReportError(AlreadyRunningMessage);
-        return 0;
+        return RunStop;
     }
-    return 1;
+    return RunGoOn;
 }
 
 int InstallerGenerator::CheckOs()
 {
-    if (IsWindowsVersionAtLeast(5, 0, 4)) return 1;
+    if (IsWindowsVersionAtLeast(5, 0, 4)) return RunGoOn;
     ReportError(UnsupportedWindowsMessage);
-    return 0;
+    return RunStop;
 }
 
 bool InstallerGenerator::IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "generator/InstallerBuilder.h"
+#include "generator/RunCode.h"
 #include "platform/Platform.h"
 #include "settings/GenSettings.h"
 
@@ -20,7 +21,7 @@ public:
     virtual void Close() = 0;
     virtual int Validate();
     virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);
-    virtual void ReportBuildCode(int code, bool asWarning);
+    virtual void ReportBuildCode(const BuildResult& result, bool asWarning);
     virtual void ReportErrorFormatted(int messageId, const std::u16string& argument) = 0;
     virtual void ReportError(int messageId) = 0;
     virtual void ReportWarningFormatted(int messageId, const std::u16string& argument) = 0;

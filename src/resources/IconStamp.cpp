@@ -2,29 +2,32 @@
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "pe/ByteSource.h"
-#include "resources/ResourceImage.h"
+#include "resources/LoaderSearch.h"
 #include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceUpdate.h"
 
 namespace {
 constexpr int NotAnIconFileText = 647;
 } // namespace
 
-int ResourceStamper::ReadIconGroup(std::uint32_t groupId, std::vector<IconGroupEntry>& group) const
+StampResult ResourceStamper::ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
+                                           std::vector<IconGroupEntry>& group)
 {
     group.clear();
-    ResourceImage image;
-    if (targetPath.empty() || image.Load(targetPath) != 0) return StampResourceMissing;
-    const ResourceData* found = image.Find(ResourceKey::Id(ResourceTypeGroupIcon), NameKey(groupId));
+    const ResourceData* found = FindAsLoader(resources, ResourceKey::Id(ResourceTypeGroupIcon), NameKey(groupId));
     std::vector<std::uint8_t> directory;
-    if (!found || !image.ReadBytes(*found, directory) || !ParseIconGroup(directory, group)) return StampResourceMissing;
+    if (!found || !found->Read(directory) || !ParseIconGroup(directory, group)) return StampResourceMissing;
     return StampOk;
 }
 
-int ResourceStamper::StampIcons(const std::u16string& iconPath, std::uint32_t groupId) const
+StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uint32_t groupId) const
 {
     if (targetPath.empty()) return StampNoTargetPath;
+    // The group is read in the cycle that writes the first image.
+    ResourceUpdate update;
+    if (!Begin(update)) return StampResourceMissing;
     std::vector<IconGroupEntry> group;
-    if (const int rc = ReadIconGroup(groupId, group); rc != StampOk) return rc;
+    if (const StampResult rc = ReadIconGroup(update.Tree(), groupId, group); rc != StampOk) return rc;
     platform::InputFile file;
     if (!file.Open(iconPath)) return StampSourceNotOpened;
     const FileSource source(file);
@@ -32,7 +35,7 @@ int ResourceStamper::StampIcons(const std::u16string& iconPath, std::uint32_t gr
     if (const int rc = ReadIconFile(source, images); rc != StampOk) {
         // A failed read has recorded its own cause; anything else is the file's content.
         if (rc != StampSourceNotRead) platform::RecordFailureText(iconPath, NotAnIconFileText);
-        return rc;
+        return static_cast<StampResult>(rc);
     }
     // Every image must be there before the first one is written.
     if (!HasAllIconImages(group, images)) return StampIconImagesMissing;
@@ -40,7 +43,11 @@ int ResourceStamper::StampIcons(const std::u16string& iconPath, std::uint32_t gr
         const IconFileEntry& image = images[static_cast<std::size_t>(FindIconImage(entry, images))];
         std::vector<std::uint8_t> data(image.bytesInImage);
         if (!source.ReadAt(image.imageOffset, data)) return StampSourceNotRead;
-        if (!WriteResource(ResourceTypeIcon, entry.iconId, std::move(data), LanguageEnglishUs)) return StampUpdateFailed;
+        // The images after the first begin cycles of their own.
+        if (!update.Active() && !Begin(update)) return StampUpdateFailed;
+        const bool edited = update.Update(ResourceKey::Id(ResourceTypeIcon), NameKey(entry.iconId), LanguageEnglishUs,
+                                          std::move(data));
+        if (const StampResult rc = End(update, edited); rc != StampOk) return rc;
     }
     return StampOk;
 }

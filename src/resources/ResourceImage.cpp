@@ -2,6 +2,7 @@
 #include "resources/ResourceImage.h"
 
 #include "pe/PeImage.h"
+#include "resources/LoaderSearch.h"
 
 ResourceImage::ResourceImage() : image(std::make_unique<PeImage>()) {}
 ResourceImage::~ResourceImage() = default;
@@ -28,21 +29,12 @@ void ResourceImage::Close()
 
 bool ResourceImage::FindLanguage(const ResourceKey& type, const ResourceKey& name, std::uint16_t& language) const
 {
-    const ResourceTree::Languages* languages = tree.FindLanguages(type, name);
-    if (!languages || languages->empty()) return false;
-    for (std::uint16_t preferred : {pe::LanguageNeutral, pe::LanguageEnglishUs})
-        if (languages->count(preferred) != 0) {
-            language = preferred;
-            return true;
-        }
-    language = languages->begin()->first;
-    return true;
+    return LoaderLanguage(tree, type, name, language);
 }
 
 const ResourceData* ResourceImage::Find(const ResourceKey& type, const ResourceKey& name) const
 {
-    std::uint16_t language = 0;
-    return FindLanguage(type, name, language) ? tree.Find(type, name, language) : nullptr;
+    return FindAsLoader(tree, type, name);
 }
 
 const ResourceData* ResourceImage::FindExact(const ResourceKey& type, const ResourceKey& name,

@@ -5,7 +5,7 @@
 
 #include "platform/DiagnosticLog.h"
 #include "platform/FileIo.h"
-#include "resources/ResourceImage.h"
+#include "resources/LoaderSearch.h"
 #include "resources/ResourceStamperSteps.h"
 #include "resources/ResourceUpdate.h"
 #include "resources/StringBlock.h"
@@ -27,107 +27,106 @@ ResourceKey TypeKey(const ResourceType& type)
     return type.isName ? ResourceKey::Name(type.name) : ResourceKey::Id(type.id);
 }
 
-int CreateStamper(StamperHandle& handle, const std::u16string& targetPath, platform::Durability durability)
+StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath, platform::Durability durability)
 {
     handle = std::make_unique<ResourceStamper>(targetPath, durability);
     return StampOk;
 }
 
-int DestroyStamper(StamperHandle& handle)
+StampResult DestroyStamper(StamperHandle& handle)
 {
     handle.reset();
     return StampOk;
 }
 
-int StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                      std::uint32_t id, int mustExist, ProgressSink* progress)
+StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
+                              std::uint32_t id, bool mustExist, ProgressSink* progress)
 {
     return handle ? handle->StampFileResource(type, sourcePath, id, mustExist, progress) : StampNoStamper;
 }
 
-int StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                     std::uint16_t language, int mustExist)
+StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
+                             std::uint16_t language, bool mustExist)
 {
     return handle ? handle->StampStringEntry(text, stringId, language, mustExist) : StampNoStamper;
 }
 
-int StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId)
+StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId)
 {
     return handle ? handle->StampIcons(iconPath, groupId) : StampNoStamper;
 }
 
-int StampVersion(StamperHandle& handle, const std::u16string& versionText)
+StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText)
 {
     return handle ? handle->StampVersion(versionText) : StampNoStamper;
 }
 
-bool ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, std::vector<std::uint8_t> data,
-                                    std::uint16_t language) const
+bool ResourceStamper::Begin(ResourceUpdate& update) const
 {
-    if (targetPath.empty()) return false;
-    ResourceUpdate update;
-    if (!update.Begin(targetPath, durability)) return false;
-    const bool updated = update.Update(TypeKey(type), NameKey(id), language, std::move(data));
-    const bool ended = update.End(!updated);
-    return updated && ended;
+    return !targetPath.empty() && update.Begin(targetPath, durability);
 }
 
-bool ResourceStamper::WriteFileResource(const ResourceType& type, std::uint32_t id, const std::u16string& sourcePath,
-                                        std::uint32_t size, std::uint16_t language, ProgressSink* progress) const
+StampResult ResourceStamper::End(ResourceUpdate& update, bool edited)
 {
-    if (targetPath.empty()) return false;
+    const bool ended = update.End(!edited);
+    return edited && ended ? StampOk : StampUpdateFailed;
+}
+
+StampResult ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, std::vector<std::uint8_t> data,
+                                           std::uint16_t language) const
+{
     ResourceUpdate update;
-    if (!update.Begin(targetPath, durability)) return false;
-    const bool updated = update.UpdateFromFile(TypeKey(type), NameKey(id), language, sourcePath, 0, size, progress);
-    const bool ended = update.End(!updated);
-    return updated && ended;
+    if (!Begin(update)) return StampUpdateFailed;
+    return End(update, update.Update(TypeKey(type), NameKey(id), language, std::move(data)));
 }
 
 int ResourceStamper::HasResource(const ResourceType& type, std::uint32_t id) const
 {
-    ResourceImage image;
-    if (targetPath.empty() || image.Load(targetPath) != 0) return -1;
-    return image.Find(TypeKey(type), NameKey(id)) ? 1 : 0;
+    ResourceUpdate update;
+    if (!Begin(update)) return -1;
+    return FindAsLoader(update.Tree(), TypeKey(type), NameKey(id)) ? 1 : 0;
 }
 
-int ResourceStamper::StampFileResource(const ResourceType& type, const std::u16string& sourcePath, std::uint32_t id,
-                                       int mustExist, ProgressSink* progress) const
+StampResult ResourceStamper::StampFileResource(const ResourceType& type, const std::u16string& sourcePath,
+                                               std::uint32_t id, bool mustExist, ProgressSink* progress) const
 {
     if (targetPath.empty()) return StampNoTargetPath;
-    // A target that cannot be loaded is left for the write to refuse.
-    if (mustExist && HasResource(type, id) == 0) return StampResourceMissing;
-    platform::InputFile source;
-    if (!source.Open(sourcePath)) {
+    ResourceUpdate update;
+    // A target that cannot be loaded is left for the write to refuse, after the source's own checks.
+    const bool begun = Begin(update);
+    if (begun && mustExist && !FindAsLoader(update.Tree(), TypeKey(type), NameKey(id))) return StampResourceMissing;
+    auto source = std::make_shared<platform::InputFile>();
+    if (!source->Open(sourcePath)) {
         WriteOpenFailure(platform::OpenFailureCode(sourcePath), sourcePath);
         return StampSourceNotOpened;
     }
     // A resource size has 32 bits; a bigger file is refused rather than cut to its low bits.
-    if (source.Size() > std::numeric_limits<std::uint32_t>::max()) return StampSourceNotRead;
-    const auto size = static_cast<std::uint32_t>(source.Size());
-    source.Close();
-    return WriteFileResource(type, id, sourcePath, size, LanguageEnglishUs, progress) ? StampOk : StampUpdateFailed;
+    if (source->Size() > std::numeric_limits<std::uint32_t>::max()) return StampSourceNotRead;
+    if (!begun) return StampUpdateFailed;
+    const auto size = static_cast<std::uint32_t>(source->Size());
+    return End(update, update.UpdateFromFile(TypeKey(type), NameKey(id), LanguageEnglishUs, std::move(source), 0,
+                                             size, progress));
 }
 
-int ResourceStamper::StampStringEntry(const std::u16string& text, std::uint32_t stringId, std::uint16_t language,
-                                      int mustExist) const
+StampResult ResourceStamper::StampStringEntry(const std::u16string& text, std::uint32_t stringId,
+                                              std::uint16_t language, bool mustExist) const
 {
     if (targetPath.empty()) return StampNoTargetPath;
+    ResourceUpdate update;
+    if (!Begin(update)) return StampTargetNotLoadable;
     const std::uint16_t block = StringBlockId(stringId);
+    // The block must exist in exactly this language.
+    const ResourceData* found = update.Tree().Find(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language);
+    std::vector<std::uint8_t> oldBlock;
+    if (found && !found->Read(oldBlock)) return StampResourceMissing;
+    if (!found && mustExist) return StampResourceMissing;
+    std::optional<std::span<const std::uint8_t>> old;
+    if (found) old = std::span<const std::uint8_t>(oldBlock);
     std::vector<std::uint8_t> buffer(StringBlockBufferSize);
     std::size_t size = 0;
-    {
-        ResourceImage image;
-        if (image.Load(targetPath) != 0) return StampTargetNotLoadable;
-        // The block must exist in exactly this language.
-        const ResourceData* found = image.FindExact(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language);
-        std::vector<std::uint8_t> oldBlock;
-        if (found && !image.ReadBytes(*found, oldBlock)) return StampResourceMissing;
-        if (!found && mustExist) return StampResourceMissing;
-        std::optional<std::span<const std::uint8_t>> old;
-        if (found) old = std::span<const std::uint8_t>(oldBlock);
-        const int built = BuildStringBlock(buffer, old, text, stringId, size);
-        if (built != StampOk) return built;
-    }
+    const int built = BuildStringBlock(buffer, old, text, stringId, size);
+    if (built != StampOk) return static_cast<StampResult>(built);
     buffer.resize(size);
-    return WriteResource(ResourceTypeString, block, std::move(buffer), language) ? StampOk : StampUpdateFailed;
+    return End(update, update.Update(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language,
+                                     std::move(buffer)));
 }

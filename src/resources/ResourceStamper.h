@@ -28,17 +28,17 @@ using pe::ResourceTypeString;
 using pe::ResourceTypeVersion;
 
 // Scratch: the target is a temporary copy of our own, whose cycles need not wait for the disk.
-int CreateStamper(StamperHandle& handle, const std::u16string& targetPath,
-                  platform::Durability durability = platform::Durability::Synced);
-int DestroyStamper(StamperHandle& handle);
+StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath,
+                          platform::Durability durability = platform::Durability::Synced);
+StampResult DestroyStamper(StamperHandle& handle);
 
 // The whole source file as resource (type, id), language 1033; `progress` hears how far its bytes are written.
-int StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                      std::uint32_t id, int mustExist, ProgressSink* progress = nullptr);
+StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
+                              std::uint32_t id, bool mustExist, ProgressSink* progress = nullptr);
 // One string-table entry in one language, keeping the other fifteen entries of its block.
-int StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                     std::uint16_t language, int mustExist);
+StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
+                             std::uint16_t language, bool mustExist);
 // The images of the target's icon group `groupId`, from an .ico file.
-int StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId);
+StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId);
 // ProductVersion, FileVersion and the fixed version numbers.
-int StampVersion(StamperHandle& handle, const std::u16string& versionText);
+StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText);

@@ -39,12 +39,10 @@ bool ResourceUpdate::Update(const ResourceKey& type, const ResourceKey& name, st
 }
 
 bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                                    const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size,
-                                    ProgressSink* progress)
+                                    std::shared_ptr<platform::InputFile> source, std::uint64_t offset,
+                                    std::uint32_t size, ProgressSink* progress)
 {
-    if (!active) return false;
-    auto source = std::make_shared<platform::InputFile>();
-    if (!source->Open(sourcePath) || offset > source->Size() || size > source->Size() - offset) return false;
+    if (!active || !source || offset > source->Size() || size > source->Size() - offset) return false;
     ResourceData* existing = tree.Find(type, name, language);
     const std::uint32_t codePage = existing ? existing->codePage : 0;
     ResourceData data = ResourceData::FromFile(std::move(source), offset, size, codePage);
@@ -54,14 +52,21 @@ bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& 
 }
 
 bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                                    const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size)
+{
+    if (!active) return false;
+    auto source = std::make_shared<platform::InputFile>();
+    return source->Open(sourcePath) && UpdateFromFile(type, name, language, std::move(source), offset, size);
+}
+
+bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                                     const std::u16string& sourcePath)
 {
     if (!active) return false;
-    platform::InputFile probe;
-    if (!probe.Open(sourcePath) || probe.Size() > 0xFFFFFFFFu) return false;
-    const auto size = static_cast<std::uint32_t>(probe.Size());
-    probe.Close();
-    return UpdateFromFile(type, name, language, sourcePath, 0, size);
+    auto source = std::make_shared<platform::InputFile>();
+    if (!source->Open(sourcePath) || source->Size() > 0xFFFFFFFFu) return false;
+    const auto size = static_cast<std::uint32_t>(source->Size());
+    return UpdateFromFile(type, name, language, std::move(source), 0, size);
 }
 
 bool ResourceUpdate::Delete(const ResourceKey& type, const ResourceKey& name, std::uint16_t language)

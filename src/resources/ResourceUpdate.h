@@ -27,11 +27,14 @@ public:
     // Zero bytes store a zero-byte resource, not a deletion.
     bool Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                 std::vector<std::uint8_t> bytes);
-    // The same with the range [offset, offset + size) of a file, read only while the target is
-    // written; the file must not change until End. `progress` hears how far its bytes are written.
+    // The same with the range [offset, offset + size) of an open file, read only while the target
+    // is written; the file must not change until End. `progress` hears how far its bytes are written.
     bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                        const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size,
+                        std::shared_ptr<platform::InputFile> source, std::uint64_t offset, std::uint32_t size,
                         ProgressSink* progress = nullptr);
+    // The same, opening the file at `sourcePath`.
+    bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+                        const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size);
     // The whole file; false when it cannot be opened or is 4 GiB or more.
     bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                         const std::u16string& sourcePath);
@@ -41,7 +44,8 @@ public:
     bool End(bool discard);
 
     bool Active() const { return active; }
-    // The pending tree, for reading what an earlier Update in this cycle did.
+    // The target's resources as read by Begin, with this cycle's edits: what the steps of the cycle
+    // read, so that the target is parsed once per cycle.
     const ResourceTree& Tree() const { return tree; }
     // Why the last Begin or End failed; Ok after success.
     FormatStatus LastError() const { return lastError; }

@@ -1,40 +1,48 @@
 // The version stamp: ProductVersion and FileVersion of the 040904b0 table, then the fixed numbers.
 #include "pe/ByteReader.h"
-#include "resources/ResourceImage.h"
+#include "resources/LoaderSearch.h"
 #include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceUpdate.h"
 #include "resources/VersionQuery.h"
 #include "resources/VersionRewrite.h"
 
-int ResourceStamper::StampVersion(const std::u16string& versionText) const
+namespace {
+const ResourceKey VersionType = ResourceKey::Id(ResourceTypeVersion);
+const ResourceKey VersionName = ResourceKey::Id(VersionResourceId);
+} // namespace
+
+StampResult ResourceStamper::StampVersion(const std::u16string& versionText) const
 {
     // Each step is its own update cycle, so a later failure leaves the earlier steps written.
-    if (const int rc = SetVersionString(u"ProductVersion", versionText); rc != StampOk) return rc;
-    if (const int rc = SetVersionString(u"FileVersion", versionText); rc != StampOk) return rc;
+    if (const StampResult rc = SetVersionString(u"ProductVersion", versionText); rc != StampOk) return rc;
+    if (const StampResult rc = SetVersionString(u"FileVersion", versionText); rc != StampOk) return rc;
     return SetFixedVersion(versionText);
 }
 
-int ResourceStamper::SetVersionString(const std::u16string& key, const std::u16string& value) const
+StampResult ResourceStamper::SetVersionString(const std::u16string& key, const std::u16string& value) const
 {
+    ResourceUpdate update;
+    if (!Begin(update)) return StampTargetNotLoadable;
+    const ResourceData* found = FindAsLoader(update.Tree(), VersionType, VersionName);
+    std::vector<std::uint8_t> old;
+    if (!found || !found->Read(old)) return StampResourceMissing;
     std::vector<std::uint8_t> rewritten;
-    {
-        ResourceImage image;
-        if (targetPath.empty() || image.Load(targetPath) != 0) return StampTargetNotLoadable;
-        const ResourceData* found = image.Find(ResourceKey::Id(ResourceTypeVersion), ResourceKey::Id(VersionResourceId));
-        std::vector<std::uint8_t> old;
-        if (!found || !image.ReadBytes(*found, old)) return StampResourceMissing;
-        if (const int rc = ReplaceVersionString(old, key, value, rewritten); rc != StampOk) return rc;
-    }
+    if (const int rc = ReplaceVersionString(old, key, value, rewritten); rc != StampOk)
+        return static_cast<StampResult>(rc);
     // Written as U.S. English whatever language the resource was read in.
-    return WriteResource(ResourceTypeVersion, VersionResourceId, std::move(rewritten), LanguageEnglishUs)
-               ? StampOk
-               : StampUpdateFailed;
+    return End(update, update.Update(VersionType, VersionName, LanguageEnglishUs, std::move(rewritten)));
 }
 
-int ResourceStamper::SetFixedVersion(const std::u16string& versionText) const
+StampResult ResourceStamper::SetFixedVersion(const std::u16string& versionText) const
 {
     if (targetPath.empty()) return StampNoTargetPath;
+    // Any failure here, reading the version information included, is a failed update.
+    ResourceUpdate update;
+    if (!Begin(update)) return StampUpdateFailed;
+    // The whole resource as the two string steps left it; writing it back does not grow it.
+    const ResourceData* found = FindAsLoader(update.Tree(), VersionType, VersionName);
     std::vector<std::uint8_t> buffer;
-    if (GetVersionInfoSize(targetPath) == 0 || !GetVersionInfo(targetPath, buffer)) return StampUpdateFailed;
+    if (!found || found->Size() == 0 || !found->Read(buffer)) return StampUpdateFailed;
     std::uint32_t ms = 0;
     std::uint32_t ls = 0;
     if (!ParseFixedVersion(versionText, ms, ls)) return StampUpdateFailed;
@@ -42,11 +50,10 @@ int ResourceStamper::SetFixedVersion(const std::u16string& versionText) const
     if (!WriteFixedVersion(buffer, ms, ls)) return StampUpdateFailed;
     const std::uint8_t* translations = nullptr;
     std::uint32_t length = 0;
-    if (!QueryVersionValue(buffer.data(), buffer.size(), u"\\VarFileInfo\\Translation", translations, length) ||
-        length < 4)
+    if (!QueryVersionValue(buffer.data(), buffer.size(), u"\\VarFileInfo\\Translation", translations, length))
         return StampUpdateFailed;
     // The language of the first translation entry is the language of the write.
-    const std::uint16_t language = LoadU16(translations);
-    return WriteResource(ResourceTypeVersion, VersionResourceId, std::move(buffer), language) ? StampOk
-                                                                                              : StampUpdateFailed;
+    std::uint16_t language = 0;
+    if (ByteReader entry(translations, length); length < 4 || !entry.ReadU16(language)) return StampUpdateFailed;
+    return End(update, update.Update(VersionType, VersionName, language, std::move(buffer)));
 }

@@ -14,14 +14,14 @@ InteractiveGenerator::InteractiveGenerator(UserInterface& userInterface) : userI
 int InteractiveGenerator::Init(const std::u16string& settingsFilePath)
 {
     // Without a window nothing can be reported, not even the start checks.
-    if (!userInterface.Open()) return -1;
+    if (!userInterface.Open()) return RunFailed;
     reporter = std::make_unique<MessageBoxReporter>(userInterface.CreateMessageBoxSink());
     reporter->LoadTitles();
     progressView = userInterface.CreateProgressView();
     builder.progress = progressView.get();
 
-    if (!CheckOs()) return -1;
-    if (!CheckSingleInstance()) return -1;
+    if (!CheckOs()) return RunFailed;
+    if (!CheckSingleInstance()) return RunFailed;
 
     dialogHost = std::make_unique<MainDialogHost>(userInterface.CreateDialogView());
 
@@ -38,7 +38,7 @@ int InteractiveGenerator::Init(const std::u16string& settingsFilePath)
             dialogHost->SetIconPath(settings.Get(IconPath));
         }
     }
-    return dialogHost->Run(this) ? 1 : 0;
+    return dialogHost->Run(this) ? RunGoOn : RunStop;
 }
 
 int InteractiveGenerator::AcceptDialogInput()

@@ -65,7 +65,7 @@ void MainDialog::OnOk()
     DoDataExchange(true);
     if (!generator) return;
     // The generator has shown the reason in a box when it refuses; the entries stay as typed.
-    if (generator->AcceptDialogInput() == 1) {
+    if (generator->AcceptDialogInput() == RunGoOn) {
         view->EndDialog(dialog::ResultOk);
         return;
     }

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     }
     builder.appFolder = FromUtf8(argv[1]);
     BuildWarnings warnings;
-    const int code = builder.Build(warnings);
+    const int code = builder.Build(warnings).code;
     if (code != BuildOk) std::fprintf(stderr, "build code %d\n", code);
     return code == BuildOk ? 0 : 1;
 }

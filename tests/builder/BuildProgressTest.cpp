@@ -28,7 +28,7 @@ TEST_F(BuilderTest, PackageBytesAreReportedInStepsFromNothingToAll)
     RecordingSink sink;
     builder.progress = &sink;
     BuildWarnings warnings;
-    ASSERT_EQ(Run(Record(), "full", warnings), BuildOk);
+    ASSERT_EQ(Run(Record(), "full", warnings).code, BuildOk);
 
     ASSERT_GE(sink.steps.size(), 4u);
     EXPECT_EQ(sink.steps.front().done, 0u);
@@ -51,7 +51,7 @@ TEST_F(BuilderTest, ProgressEndsWhenTheEmbeddingFails)
     RecordingSink sink;
     builder.progress = &sink;
     BuildWarnings warnings;
-    EXPECT_EQ(Run(Record(), "no1031", warnings), EmbedDisplayNameFailed);
+    EXPECT_EQ(Run(Record(), "no1031", warnings).code, EmbedDisplayNameFailed);
     EXPECT_TRUE(sink.steps.empty());
     EXPECT_EQ(sink.finished, 1);
 }

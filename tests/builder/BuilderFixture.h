@@ -182,9 +182,9 @@ protected:
     }
 
     // Prepare and Build with the templates of one fixture variant ("" for a folder without one).
-    int Run(const GenSettings& record, const std::string& variant, BuildWarnings& warnings)
+    BuildResult Run(const GenSettings& record, const std::string& variant, BuildWarnings& warnings)
     {
-        if (!builder.Prepare(record)) return 1;
+        if (!builder.Prepare(record)) return {1, u"prepare failed"};
         builder.appFolder = variant.empty() ? emptyFolder : FixtureFolder(variant);
         return builder.Build(warnings);
     }

@@ -32,7 +32,7 @@ TEST_F(BuilderTest, StampsEveryResourceAndReplacesAnExistingInstaller)
     const auto tempBefore = Listing(platform::TempFolder());
 
     BuildWarnings warnings;
-    ASSERT_EQ(Run(record, "full", warnings), BuildOk);
+    ASSERT_EQ(Run(record, "full", warnings).code, BuildOk);
     EXPECT_TRUE(warnings.empty());
 
     for (const std::uint16_t language : SupportedLanguages) {
@@ -59,7 +59,7 @@ TEST_F(BuilderTest, StampsEveryResourceAndReplacesAnExistingInstaller)
 TEST_F(BuilderTest, WithoutIconTheTemplateIconsStay)
 {
     BuildWarnings warnings;
-    ASSERT_EQ(Run(Record(), "full", warnings), BuildOk);
+    ASSERT_EQ(Run(Record(), "full", warnings).code, BuildOk);
     const std::u16string templateFile = platform::JoinPath(FixtureFolder("full"), u"PackageInstaller.exe");
     EXPECT_EQ(InstallerIcons(installer), InstallerIcons(templateFile));
     EXPECT_EQ(InstallerIcons(installer).size(), 6u);
@@ -72,7 +72,7 @@ TEST_F(BuilderTest, EmptyPackageIsEmbeddedAsNoBytes)
     GenSettings record = Record();
     record.Set(SourceFile, empty);
     BuildWarnings warnings;
-    ASSERT_EQ(Run(record, "full", warnings), BuildOk);
+    ASSERT_EQ(Run(record, "full", warnings).code, BuildOk);
     EXPECT_EQ(ResourceBytes(installer, BinType, 300, 1033), Bytes{});
     EXPECT_EQ(StringEntry(installer, 516, 2052), u"nothing.qpk");
 }
@@ -81,7 +81,7 @@ TEST_F(BuilderTest, MissingTemplateTouchesNeitherTempNorTarget)
 {
     const auto tempBefore = Listing(platform::TempFolder());
     BuildWarnings warnings;
-    EXPECT_EQ(Run(Record(), "", warnings), TemplateNotFound);
+    EXPECT_EQ(Run(Record(), "", warnings), (BuildResult{TemplateNotFound, platform::JoinPath(emptyFolder, u"PackageInstaller.exe")}));
     EXPECT_EQ(builder.templatePath, platform::JoinPath(emptyFolder, u"PackageInstaller.exe"));
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(Listing(platform::TempFolder()), tempBefore);
@@ -101,7 +101,7 @@ TEST_F(BuilderTest, FailuresAndForceDowngrades)
         int versionDefaulted;
         bool packageMissing;
         int code;
-        BuildWarnings warnings;
+        std::vector<int> warnings;
     };
     const Case cases[] = {
         {"no German block", "no1031", "", 0, 0, 0, false, EmbedDisplayNameFailed, {}},
@@ -134,9 +134,16 @@ TEST_F(BuilderTest, FailuresAndForceDowngrades)
         if (c.packageMissing) record.Set(SourceFile, platform::JoinPath(packages, u"gone.qpk"));
         const auto tempBefore = Listing(platform::TempFolder());
 
+        // Each code names the template it was stamping, except an icon file that lacks a size.
+        const std::u16string templateFile = platform::JoinPath(FixtureFolder(c.variant), variantTemplate);
+        const auto named = [&](int code) {
+            return BuildResult{code, code == BuildOk ? u"" : code == IconSizesMissing ? record.Get(IconPath) : templateFile};
+        };
+        BuildWarnings expectedWarnings;
+        for (const int warning : c.warnings) expectedWarnings.push_back(named(warning));
         BuildWarnings warnings;
-        EXPECT_EQ(Run(record, c.variant, warnings), c.code);
-        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(Run(record, c.variant, warnings), named(c.code));
+        EXPECT_EQ(warnings, expectedWarnings);
         EXPECT_EQ(Listing(platform::TempFolder()), tempBefore) << "temporary copy left behind";
         EXPECT_EQ(Listing(output), std::set<std::u16string>{u"demo.exe"});
         if (c.code != BuildOk) {
@@ -144,7 +151,6 @@ TEST_F(BuilderTest, FailuresAndForceDowngrades)
             continue;
         }
         // A downgraded step leaves the template's resource as it was; the rest is stamped.
-        const std::u16string templateFile = platform::JoinPath(FixtureFolder(c.variant), variantTemplate);
         EXPECT_EQ(ResourceBytes(installer, BinType, 300, 1033), packageBytes);
         EXPECT_EQ(StringEntry(installer, 516, 1041), u"demo.qpk");
         for (const int warning : c.warnings) {
@@ -161,9 +167,9 @@ TEST_F(BuilderTest, DisplayNamesStopAtTheFirstLanguageWithoutBlock)
 {
     ASSERT_TRUE(builder.Prepare(Record()));
     builder.appFolder = FixtureFolder("no1031");
-    ASSERT_EQ(builder.CopyTemplate(), BuildOk);
+    ASSERT_EQ(builder.CopyTemplate().code, BuildOk);
     BuildWarnings warnings;
-    EXPECT_EQ(builder.EmbedResources(warnings), EmbedDisplayNameFailed);
+    EXPECT_EQ(builder.EmbedResources(warnings), (BuildResult{EmbedDisplayNameFailed, builder.templatePath}));
     EXPECT_EQ(StringEntry(builder.tempCopyPath, 519, 1033), u"Demo Suite");
     EXPECT_EQ(StringEntry(builder.tempCopyPath, 519, 3082), u"old name");  // after the failing one
     EXPECT_FALSE(StringBlock(builder.tempCopyPath, 33, 1031));             // no block made up
@@ -189,7 +195,7 @@ TEST_F(BuilderTest, PackageNameIsTheTextAfterTheLastSeparator)
         GenSettings record = Record();
         record.Set(SourceFile, c.sourceFile);
         BuildWarnings warnings;
-        ASSERT_EQ(Run(record, "full", warnings), BuildOk);
+        ASSERT_EQ(Run(record, "full", warnings).code, BuildOk);
         for (const std::uint16_t language : SupportedLanguages) EXPECT_EQ(StringEntry(installer, 516, language), c.name);
     }
 }
@@ -204,24 +210,34 @@ TEST_F(BuilderTest, UnwritableTargetGetsNothingAfterAFullEmbedding)
 
     ASSERT_TRUE(builder.Prepare(record));
     builder.appFolder = FixtureFolder("full");
-    ASSERT_EQ(builder.CopyTemplate(), BuildOk);
+    ASSERT_EQ(builder.CopyTemplate().code, BuildOk);
     BuildWarnings warnings;
-    ASSERT_EQ(builder.EmbedResources(warnings), BuildOk);
+    ASSERT_EQ(builder.EmbedResources(warnings).code, BuildOk);
     EXPECT_EQ(ResourceBytes(builder.tempCopyPath, BinType, 300, 1033), packageBytes);
-    EXPECT_EQ(builder.CopyToTarget(), TargetWriteFailed);
+    EXPECT_EQ(builder.CopyToTarget(), (BuildResult{TargetWriteFailed, platform::JoinPath(blocker, u"out")}));
     EXPECT_EQ(builder.targetFolder, platform::JoinPath(blocker, u"out"));
     EXPECT_TRUE(builder.DeleteTempCopy());
 
     const auto tempBefore = Listing(platform::TempFolder());
-    EXPECT_EQ(Run(record, "full", warnings), TargetWriteFailed);
+    EXPECT_EQ(Run(record, "full", warnings), (BuildResult{TargetWriteFailed, platform::JoinPath(blocker, u"out")}));
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(Listing(platform::TempFolder()), tempBefore);
+}
+
+TEST_F(BuilderTest, ATemplateCopyThatCannotBeWrittenNamesTheTempFolder)
+{
+    GenSettings record = Record();
+    record.Set(TargetFile, platform::JoinPath(u"no-such-folder", u"demo.exe"));
+    BuildWarnings warnings;
+    EXPECT_EQ(Run(record, "full", warnings), (BuildResult{TempWriteFailed, platform::TempFolder()}));
+    EXPECT_TRUE(Listing(output).empty());
 }
 
 TEST_F(BuilderTest, CopyToTargetNeedsTheTempCopy)
 {
     ASSERT_TRUE(builder.Prepare(Record()));
-    EXPECT_EQ(builder.CopyToTarget(), TempCopyNotFound);
+    EXPECT_EQ(builder.CopyToTarget(),
+              (BuildResult{TempCopyNotFound, platform::TempFolder() + platform::PathSeparator + u"demo.exe"}));
     EXPECT_TRUE(Listing(output).empty());
 }
 
@@ -234,7 +250,7 @@ TEST_F(BuilderTest, BuildsFromTheTemplateBesideTheProgram)
     const std::u16string templateFile = platform::JoinPath(builder.appFolder, u"PackageInstaller.exe");
     ASSERT_TRUE(platform::PathExists(templateFile));
     BuildWarnings warnings;
-    ASSERT_EQ(builder.Build(warnings), BuildOk);
+    ASSERT_EQ(builder.Build(warnings).code, BuildOk);
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(builder.templatePath, templateFile);
     for (const std::uint16_t language : SupportedLanguages) {
@@ -256,6 +272,6 @@ TEST_F(BuilderTest, TargetFolderThatIsTheTempFolderFails)
     GenSettings record = Record();
     record.Set(TargetPath, tempFolder);
     BuildWarnings warnings;
-    EXPECT_EQ(Run(record, "full", warnings), TargetWriteFailed);
+    EXPECT_EQ(Run(record, "full", warnings).code, TargetWriteFailed);
     EXPECT_FALSE(platform::PathExists(builder.tempCopyPath));
 }

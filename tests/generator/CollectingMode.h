@@ -22,7 +22,7 @@ public:
     // The start of both real modes' Init: the two checks, then validation.
     int Init(const std::u16string&) override
     {
-        if (!CheckOs() || !CheckSingleInstance()) return -1;
+        if (!CheckOs() || !CheckSingleInstance()) return RunFailed;
         return Validate();
     }
     void ReportSuccess() override {}

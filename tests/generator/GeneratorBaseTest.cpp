@@ -115,32 +115,26 @@ TEST(GeneratorBase, ValidationCodeMessages)
               u"Warning: The .exe name may not contain any of the following characters:\n\t\\/:*?\"<>|");
 }
 
+// Each build code's message, formatted with the text the build named; unknown codes report nothing.
 TEST(GeneratorBase, BuildCodeMessages)
 {
     const struct {
         int code;
         int message;
-        std::u16string argument;
     } cases[] = {
-        {TempWriteFailed, 608, u"tmp"},      {TargetWriteFailed, 608, u"tgt"},
-        {TemplateNotFound, 619, u"tpl"},     {TempCopyNotFound, 619, u"copy"},
-        {EmbedPackageFailed, 611, u"tpl"},   {EmbedPackageNameFailed, 612, u"tpl"},
-        {EmbedDisplayNameFailed, 613, u"tpl"}, {EmbedVersionFailed, 614, u"tpl"},
-        {EmbedIconFailed, 615, u"tpl"},      {IconSizesMissing, 616, u"I.ico"},
-        {BuildOk, 0, u""}, {1, 0, u""}, {-11, 0, u""},
+        {TempWriteFailed, 608},      {TargetWriteFailed, 608},      {TemplateNotFound, 619},
+        {TempCopyNotFound, 619},     {EmbedPackageFailed, 611},     {EmbedPackageNameFailed, 612},
+        {EmbedDisplayNameFailed, 613}, {EmbedVersionFailed, 614},   {EmbedIconFailed, 615},
+        {IconSizesMissing, 616},     {BuildOk, 0},                  {1, 0},
+        {-11, 0},
     };
     for (const auto& c : cases) {
         for (const bool asWarning : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.code << (asWarning ? " as warning" : " as error"));
             CollectingMode mode;
-            mode.settings.Set(IconPath, u"I.ico");
-            mode.builder.tempFolder = u"tmp";
-            mode.builder.targetFolder = u"tgt";
-            mode.builder.templatePath = u"tpl";
-            mode.builder.tempCopyPath = u"copy";
-            mode.ReportBuildCode(c.code, asWarning);
+            mode.ReportBuildCode({c.code, u"named path"}, asWarning);
             std::vector<Report> expected;
-            if (c.message) expected.push_back(asWarning ? Warning(c.message, c.argument) : Error(c.message, c.argument));
+            if (c.message) expected.push_back(asWarning ? Warning(c.message, u"named path") : Error(c.message, u"named path"));
             EXPECT_EQ(mode.reports, expected) << Describe(mode.reports);
         }
     }

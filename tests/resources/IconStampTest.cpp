@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "resources/ResourceStamper.h"
 #include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
@@ -40,7 +41,11 @@ TEST(IconStamp, TheGroupsImagesAreReplacedByTheirMatches)
     const std::u16string target = stampfixture::CopyOfTarget(u"icons");
     CreateStamper(handle, target);
     std::vector<IconGroupEntry> group;
-    ASSERT_EQ(handle->ReadIconGroup(100, group), StampOk);
+    {
+        ResourceUpdate resources;
+        ASSERT_TRUE(resources.Begin(target));
+        ASSERT_EQ(ResourceStamper::ReadIconGroup(resources.Tree(), 100, group), StampOk);
+    }
     ASSERT_EQ(group.size(), 6u);
     const auto groupBefore = stampfixture::Resource(target, GroupType, ResourceKey::Id(100), 1033);
 

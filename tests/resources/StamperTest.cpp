@@ -67,7 +67,7 @@ TEST(Stamper, AnEmptyTargetPathIsRefusedByEveryOperation)
     // The version's first step tries to load the target.
     EXPECT_EQ(StampVersion(handle, u"1.2.3.4"), StampTargetNotLoadable);
     EXPECT_EQ(handle->HasResource(ResourceType(u"BIN"), 300), -1);
-    EXPECT_FALSE(handle->WriteResource(ResourceType(u"BIN"), 300, {1}, 1033));
+    EXPECT_EQ(handle->WriteResource(ResourceType(u"BIN"), 300, {1}, 1033), StampUpdateFailed);
 }
 
 TEST(Stamper, StringEntriesReplaceOneEntryOfOneLanguagesBlock)

@@ -50,7 +50,7 @@ TEST_F(BuilderTest, ReadOnlyTargetKeepsTheExistingInstaller)
 
     const auto tempBefore = Listing(platform::TempFolder());
     BuildWarnings warnings;
-    EXPECT_EQ(Run(Record(), "full", warnings), TargetWriteFailed);
+    EXPECT_EQ(Run(Record(), "full", warnings).code, TargetWriteFailed);
     EXPECT_EQ(builder.targetFolder, output);
     EXPECT_EQ(ReadBytes(installer), oldInstaller);
     EXPECT_EQ(Listing(output), std::set<std::u16string>{u"demo.exe"});
@@ -69,7 +69,7 @@ TEST_F(BuilderTest, FullDiskKeepsTheExistingInstallerWhole)
     ASSERT_EQ(ReadBytes(installer), oldInstaller);
 
     BuildWarnings warnings;
-    EXPECT_EQ(Run(Record(), "full", warnings), TargetWriteFailed);
+    EXPECT_EQ(Run(Record(), "full", warnings).code, TargetWriteFailed);
     EXPECT_EQ(ReadBytes(installer), oldInstaller);
     EXPECT_EQ(Listing(output), std::set<std::u16string>{u"demo.exe"}) << "partial copy left behind";
 
@@ -77,6 +77,6 @@ TEST_F(BuilderTest, FullDiskKeepsTheExistingInstallerWhole)
     fs::remove(PathOf(installer));
     packageBytes = RandomBytes(100000, 5);
     WriteBytes(package, packageBytes);
-    EXPECT_EQ(Run(Record(), "full", warnings), BuildOk);
+    EXPECT_EQ(Run(Record(), "full", warnings).code, BuildOk);
     EXPECT_EQ(ResourceBytes(installer, ResourceKey::Name(u"BIN"), 300, 1033), packageBytes);
 }

@@ -25,7 +25,7 @@ TEST_F(BuilderTest, SystemLoaderFindsEveryStampedResource)
     record.Set(DisplayName, u"Démo", 1041, 1);
     record.Set(IconPath, Fixture("full.ico"));
     BuildWarnings warnings;
-    ASSERT_EQ(Run(record, "full", warnings), BuildOk);
+    ASSERT_EQ(Run(record, "full", warnings).code, BuildOk);
 
     HMODULE module = LoadLibraryExW(ToWide(installer).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(module);
