@@ -2,17 +2,13 @@
 #include "pe/RsrcWriter.h"
 
 #include "pe/ByteWriter.h"
+#include "pe/PeFormat.h"
 
 namespace {
 
-constexpr std::uint64_t TableHeaderSize = 16;
-constexpr std::uint64_t EntrySize = 8;
-constexpr std::uint64_t DataEntrySize = 16;
-constexpr std::uint32_t HighBit = 0x80000000u;
-
 std::uint64_t Align(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
-std::uint64_t TableSize(std::size_t entries) { return TableHeaderSize + EntrySize * entries; }
+std::uint64_t TableSize(std::size_t entries) { return pe::ResourceTableSize + std::uint64_t(pe::ResourceEntrySize) * entries; }
 
 bool IsNamed(const ResourceKey& key) { return key.isName; }
 bool IsNamed(std::uint16_t) { return false; }
@@ -56,7 +52,7 @@ bool BuildRsrcLayout(const ResourceTree& tree, std::uint32_t sectionRva, RsrcLay
     std::uint64_t dataEntriesStart = languageTablesStart;
     for (const auto& [type, names] : types)
         for (const auto& [name, languages] : names) dataEntriesStart += TableSize(languages.size());
-    const std::uint64_t stringsStart = dataEntriesStart + DataEntrySize * leaves;
+    const std::uint64_t stringsStart = dataEntriesStart + std::uint64_t(pe::ResourceDataEntrySize) * leaves;
     const std::uint64_t directorySize = Align(stringsStart + stringBytes, 8);
 
     std::uint64_t end = directorySize;
@@ -79,21 +75,21 @@ bool BuildRsrcLayout(const ResourceTree& tree, std::uint32_t sectionRva, RsrcLay
         if (!key.isName) return std::uint32_t(key.id);
         const auto at = static_cast<std::uint32_t>(nextString);
         nextString += 2 + 2 * std::uint64_t(key.name.size());
-        return at | HighBit;
+        return at | pe::ResourceHighBit;
     };
 
     PutTableHeader(out, types);
     std::uint64_t nextTable = nameTablesStart;
     for (const auto& [type, names] : types) {
         out.PutU32(nameField(type));
-        out.PutU32(static_cast<std::uint32_t>(nextTable) | HighBit);
+        out.PutU32(static_cast<std::uint32_t>(nextTable) | pe::ResourceHighBit);
         nextTable += TableSize(names.size());
     }
     for (const auto& [type, names] : types) {
         PutTableHeader(out, names);
         for (const auto& [name, languages] : names) {
             out.PutU32(nameField(name));
-            out.PutU32(static_cast<std::uint32_t>(nextTable) | HighBit);
+            out.PutU32(static_cast<std::uint32_t>(nextTable) | pe::ResourceHighBit);
             nextTable += TableSize(languages.size());
         }
     }
@@ -104,7 +100,7 @@ bool BuildRsrcLayout(const ResourceTree& tree, std::uint32_t sectionRva, RsrcLay
             for (const auto& [language, data] : languages) {
                 out.PutU32(language);
                 out.PutU32(static_cast<std::uint32_t>(nextEntry));   // a leaf: high bit clear
-                nextEntry += DataEntrySize;
+                nextEntry += pe::ResourceDataEntrySize;
             }
         }
     std::size_t blob = 0;

@@ -5,7 +5,6 @@
 
 #include "platform/FileIo.h"
 #include "platform/Utf.h"
-#include "pe/ByteReader.h"
 #include "pe/ByteSource.h"
 #include "pe/PeImage.h"
 #include "resources/ResourceImage.h"
@@ -231,9 +230,9 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         const PeSection* moved = FindSection(out, ".debug_info");
         ASSERT_NE(moved, nullptr);
         ASSERT_NE(moved->virtualAddress, SectionRva(image, debugInfo));
-        std::uint8_t fields[8];
-        ASSERT_TRUE(out.ReadRva(out.Directory(pe::DirectoryDebug).rva + 20, fields, 8));
-        const std::uint32_t address = LoadU32(fields), pointer = LoadU32(fields + 4);
+        Bytes fields(8);
+        ASSERT_TRUE(out.ReadRva(out.Directory(pe::DirectoryDebug).rva + 20, fields.data(), 8));
+        const std::uint32_t address = U32(fields, 0), pointer = U32(fields, 4);
         EXPECT_EQ(address, moved->virtualAddress + 16);
         EXPECT_EQ(pointer, moved->pointerToRawData + 16);
         Bytes atAddress(24), atPointer(24);

@@ -39,12 +39,10 @@ std::string KeyText(const Json& key)
 
 std::u16string Units(std::span<const std::uint8_t> bytes)
 {
+    ByteReader reader(bytes);
     std::u16string text;
-    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-        const char16_t unit = static_cast<char16_t>(LoadU16(bytes.data() + at));
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
+    std::uint16_t unit = 0;
+    while (reader.Remaining() >= 2 && reader.ReadU16(unit) && unit != 0) text.push_back(static_cast<char16_t>(unit));
     return text;
 }
 
@@ -146,7 +144,10 @@ private:
         Json version = {{"name", KeyJson(name)}, {"language", language}, {"fixed", nullptr}};
         const std::span<const std::uint8_t> fixed = root->Value(bytes);
         if (fixed.size() == 52) {
-            const auto dword = [&](std::size_t index) { return LoadU32(fixed.data() + 4 * index); };
+            std::uint32_t dwords[13] = {};
+            ByteReader reader(fixed);
+            for (std::uint32_t& value : dwords) reader.ReadU32(value);
+            const auto dword = [&](std::size_t index) { return dwords[index]; };
             const auto dotted = [](std::uint32_t ms, std::uint32_t ls) {
                 return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) +
                        "." + std::to_string(ls & 0xFFFF);
@@ -168,9 +169,10 @@ private:
             for (const VersionNodeHeader& child : children) {
                 if (block.key == u"VarFileInfo") {
                     const std::span<const std::uint8_t> pairs = child.Value(bytes);
-                    for (std::size_t at = 0; at + 4 <= pairs.size(); at += 4)
-                        translations.push_back({{"language", LoadU16(pairs.data() + at)},
-                                                {"codePage", LoadU16(pairs.data() + at + 2)}});
+                    ByteReader reader(pairs);
+                    std::uint16_t translationLanguage = 0, codePage = 0;
+                    while (reader.Remaining() >= 4 && reader.ReadU16(translationLanguage) && reader.ReadU16(codePage))
+                        translations.push_back({{"language", translationLanguage}, {"codePage", codePage}});
                     continue;
                 }
                 std::vector<VersionNodeHeader> values;
