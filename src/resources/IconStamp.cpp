@@ -25,7 +25,7 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
     if (targetPath.empty()) return StampNoTargetPath;
     // The group is read in the cycle that writes the first image.
     ResourceUpdate update;
-    if (!Begin(update)) return StampResourceMissing;
+    if (Begin(update) != StampOk) return StampResourceMissing;
     std::vector<IconGroupEntry> group;
     if (const StampResult rc = ReadIconGroup(update.Tree(), groupId, group); rc != StampOk) return rc;
     platform::InputFile file;
@@ -44,7 +44,7 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
         std::vector<std::uint8_t> data(image.bytesInImage);
         if (!source.ReadAt(image.imageOffset, data)) return StampSourceNotRead;
         // The images after the first begin cycles of their own.
-        if (!update.Active() && !Begin(update)) return StampUpdateFailed;
+        if (!update.Active() && Begin(update) != StampOk) return StampUpdateFailed;
         const bool edited = update.Update(ResourceKey::Id(ResourceTypeIcon), NameKey(entry.iconId), LanguageEnglishUs,
                                           std::move(data));
         if (const StampResult rc = End(update, edited); rc != StampOk) return rc;

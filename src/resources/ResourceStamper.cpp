@@ -61,29 +61,31 @@ StampResult StampVersion(StamperHandle& handle, const std::u16string& versionTex
     return handle ? handle->StampVersion(versionText) : StampNoStamper;
 }
 
-bool ResourceStamper::Begin(ResourceUpdate& update) const
+StampResult ResourceStamper::Begin(ResourceUpdate& update) const
 {
-    return !targetPath.empty() && update.Begin(targetPath, durability);
+    if (targetPath.empty()) return StampTargetNotLoadable;
+    return StampResultOf(update.Begin(targetPath, durability));
 }
 
 StampResult ResourceStamper::End(ResourceUpdate& update, bool edited)
 {
-    const bool ended = update.End(!edited);
-    return edited && ended ? StampOk : StampUpdateFailed;
+    // A commit that fails for whatever reason, a target that changed meanwhile included, wrote nothing.
+    const FormatStatus ended = update.End(!edited);
+    return edited && ended == FormatStatus::Ok ? StampOk : StampUpdateFailed;
 }
 
 StampResult ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, std::vector<std::uint8_t> data,
                                            std::uint16_t language) const
 {
     ResourceUpdate update;
-    if (!Begin(update)) return StampUpdateFailed;
+    if (Begin(update) != StampOk) return StampUpdateFailed;
     return End(update, update.Update(TypeKey(type), NameKey(id), language, std::move(data)));
 }
 
 int ResourceStamper::HasResource(const ResourceType& type, std::uint32_t id) const
 {
     ResourceUpdate update;
-    if (!Begin(update)) return -1;
+    if (Begin(update) != StampOk) return -1;
     return FindAsLoader(update.Tree(), TypeKey(type), NameKey(id)) ? 1 : 0;
 }
 
@@ -93,7 +95,7 @@ StampResult ResourceStamper::StampFileResource(const ResourceType& type, const s
     if (targetPath.empty()) return StampNoTargetPath;
     ResourceUpdate update;
     // A target that cannot be loaded is left for the write to refuse, after the source's own checks.
-    const bool begun = Begin(update);
+    const bool begun = Begin(update) == StampOk;
     if (begun && mustExist && !FindAsLoader(update.Tree(), TypeKey(type), NameKey(id))) return StampResourceMissing;
     auto source = std::make_shared<platform::InputFile>();
     if (!source->Open(sourcePath)) {
@@ -113,7 +115,7 @@ StampResult ResourceStamper::StampStringEntry(const std::u16string& text, std::u
 {
     if (targetPath.empty()) return StampNoTargetPath;
     ResourceUpdate update;
-    if (!Begin(update)) return StampTargetNotLoadable;
+    if (const StampResult begun = Begin(update); begun != StampOk) return begun;
     const std::uint16_t block = StringBlockId(stringId);
     // The block must exist in exactly this language.
     const ResourceData* found = update.Tree().Find(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language);

@@ -49,8 +49,9 @@ public:
                                      std::vector<IconGroupEntry>& group);
 
 private:
-    // Starts a cycle on the target; false when the path is empty or the target cannot be read.
-    bool Begin(ResourceUpdate& update) const;
+    // Starts a cycle on the target: StampOk, or StampTargetNotLoadable when the path is empty or the
+    // target cannot be read.
+    StampResult Begin(ResourceUpdate& update) const;
     // Ends the cycle, committing it when `edited`: StampOk only for a commit that succeeded.
     static StampResult End(ResourceUpdate& update, bool edited);
 

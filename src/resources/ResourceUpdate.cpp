@@ -12,20 +12,20 @@ ResourceUpdate::~ResourceUpdate()
     if (active) End(true);
 }
 
-bool ResourceUpdate::Begin(const std::u16string& path, platform::Durability durability)
+FormatStatus ResourceUpdate::Begin(const std::u16string& path, platform::Durability durability)
 {
     if (active) End(true);
-    lastError = image->Open(path);
-    if (lastError == FormatStatus::Ok) lastError = image->ReadResources(tree);
-    if (lastError != FormatStatus::Ok) {
+    FormatStatus status = image->Open(path);
+    if (status == FormatStatus::Ok) status = image->ReadResources(tree);
+    if (status != FormatStatus::Ok) {
         tree.Clear();
         image->Close();
-        return false;
+        return status;
     }
     targetPath = path;
     targetDurability = durability;
     active = true;
-    return true;
+    return FormatStatus::Ok;
 }
 
 bool ResourceUpdate::Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
@@ -74,29 +74,26 @@ bool ResourceUpdate::Delete(const ResourceKey& type, const ResourceKey& name, st
     return active && tree.Remove(type, name, language);
 }
 
-bool ResourceUpdate::End(bool discard)
+FormatStatus ResourceUpdate::End(bool discard)
 {
-    if (!active) return false;
-    bool ok = true;
+    if (!active) return FormatStatus::NotOpened;
+    FormatStatus status = FormatStatus::Ok;
     if (!discard) {
         const std::u16string temp = platform::SiblingTempPath(targetPath);
-        lastError = image->WriteWithResources(tree, temp, targetDurability);
+        status = image->WriteWithResources(tree, temp, targetDurability);
         // The new file must be complete and the target released before it is renamed over.
         tree.Clear();
         image->Close();
-        if (lastError == FormatStatus::Ok) platform::CopyPermissions(targetPath, temp);
+        if (status == FormatStatus::Ok) platform::CopyPermissions(targetPath, temp);
         const bool scratch = targetDurability != platform::Durability::Synced;
-        if (lastError == FormatStatus::Ok && !(scratch ? platform::RenameOverScratch(temp, targetPath)
-                                           : platform::RenameReplacing(temp, targetPath)))
-            lastError = FormatStatus::WriteFailed;
-        if (lastError != FormatStatus::Ok) {
-            platform::RemoveFile(temp);
-            ok = false;
-        }
+        if (status == FormatStatus::Ok && !(scratch ? platform::RenameOverScratch(temp, targetPath)
+                                                    : platform::RenameReplacing(temp, targetPath)))
+            status = FormatStatus::WriteFailed;
+        if (status != FormatStatus::Ok) platform::RemoveFile(temp);
     }
     tree.Clear();
     image->Close();
     targetPath.clear();
     active = false;
-    return ok;
+    return status;
 }

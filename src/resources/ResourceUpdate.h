@@ -19,10 +19,10 @@ public:
     ResourceUpdate(const ResourceUpdate&) = delete;
     ResourceUpdate& operator=(const ResourceUpdate&) = delete;
 
-    // Reads the target's resources, keeping all of them. False when the target is missing or is
+    // Reads the target's resources, keeping all of them. Not Ok when the target is missing or is
     // not a PE image we can rewrite; nothing is written then. A Scratch target (our own temporary
     // copy) is replaced by its new file without waiting for the disk.
-    bool Begin(const std::u16string& path, platform::Durability durability = platform::Durability::Synced);
+    FormatStatus Begin(const std::u16string& path, platform::Durability durability = platform::Durability::Synced);
     // Replaces the resource of equal type, name and language (keeping its code page), else adds it.
     // Zero bytes store a zero-byte resource, not a deletion.
     bool Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
@@ -39,16 +39,15 @@ public:
     bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                         const std::u16string& sourcePath);
     bool Delete(const ResourceKey& type, const ResourceKey& name, std::uint16_t language);
-    // Commits (writes a sibling file and renames it over the target) or discards. True when the
-    // commit succeeded, or for a discard of a begun cycle. The target is unchanged on failure.
-    bool End(bool discard);
+    // Commits (writes a sibling file and renames it over the target) or discards. Ok when the
+    // commit succeeded, or for a discard of a begun cycle; NotOpened when no cycle was begun. The
+    // target is unchanged on failure.
+    FormatStatus End(bool discard);
 
     bool Active() const { return active; }
     // The target's resources as read by Begin, with this cycle's edits: what the steps of the cycle
     // read, so that the target is parsed once per cycle.
     const ResourceTree& Tree() const { return tree; }
-    // Why the last Begin or End failed; Ok after success.
-    FormatStatus LastError() const { return lastError; }
 
 private:
     std::unique_ptr<PeImage> image;
@@ -56,5 +55,4 @@ private:
     std::u16string targetPath;
     platform::Durability targetDurability = platform::Durability::Synced;
     bool active = false;
-    FormatStatus lastError = FormatStatus::Ok;
 };

@@ -1,4 +1,4 @@
-// Names of the stamper's result codes, for logs and test messages.
+// Names of the stamper's result codes, for logs and test messages, and the codes of format statuses.
 #include "resources/StampResult.h"
 
 const char* StampResultName(int code)
@@ -16,4 +16,21 @@ const char* StampResultName(int code)
     case StampNoTargetPath: return "StampNoTargetPath";
     }
     return "unknown";
+}
+
+StampResult StampResultOf(FormatStatus status)
+{
+    switch (status) {
+    case FormatStatus::Ok: return StampOk;
+    // The target could not be read.
+    case FormatStatus::NotOpened:
+    case FormatStatus::NotAnImage:
+    case FormatStatus::BadHeaders:
+    case FormatStatus::BadResources: return StampTargetNotLoadable;
+    // The target was read, but its new form could not be written.
+    case FormatStatus::LayoutRefused:
+    case FormatStatus::WriteFailed:
+    case FormatStatus::TooLarge: return StampUpdateFailed;
+    }
+    return StampUpdateFailed;
 }

@@ -1,6 +1,8 @@
 // Result codes of every stamping operation.
 #pragma once
 
+#include "pe/FormatStatus.h"
+
 enum StampResult : int {
     StampOk = 0,
     StampTargetNotLoadable = -1,
@@ -16,3 +18,6 @@ enum StampResult : int {
 
 // A short name for logs and test messages; "unknown" for any other value.
 const char* StampResultName(int code);
+
+// The stamper's code for a format layer status, the one place where the two meet.
+StampResult StampResultOf(FormatStatus status);

@@ -22,7 +22,7 @@ StampResult ResourceStamper::StampVersion(const std::u16string& versionText) con
 StampResult ResourceStamper::SetVersionString(const std::u16string& key, const std::u16string& value) const
 {
     ResourceUpdate update;
-    if (!Begin(update)) return StampTargetNotLoadable;
+    if (const StampResult begun = Begin(update); begun != StampOk) return begun;
     const ResourceData* found = FindAsLoader(update.Tree(), VersionType, VersionName);
     std::vector<std::uint8_t> old;
     if (!found || !found->Read(old)) return StampResourceMissing;
@@ -38,7 +38,7 @@ StampResult ResourceStamper::SetFixedVersion(const std::u16string& versionText) 
     if (targetPath.empty()) return StampNoTargetPath;
     // Any failure here, reading the version information included, is a failed update.
     ResourceUpdate update;
-    if (!Begin(update)) return StampUpdateFailed;
+    if (Begin(update) != StampOk) return StampUpdateFailed;
     // The whole resource as the two string steps left it; writing it back does not grow it.
     const ResourceData* found = FindAsLoader(update.Tree(), VersionType, VersionName);
     std::vector<std::uint8_t> buffer;

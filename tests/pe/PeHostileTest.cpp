@@ -126,8 +126,8 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
         EXPECT_EQ(Parse(path), c.expected);
         EXPECT_EQ(ParseInMemory(f.bytes), c.expected);
         ResourceUpdate update;
-        EXPECT_FALSE(update.Begin(path));
-        EXPECT_FALSE(update.End(false));
+        EXPECT_EQ(update.Begin(path), c.expected);
+        EXPECT_EQ(update.End(false), FormatStatus::NotOpened);   // nothing was begun
         EXPECT_EQ(ToBytes(testfiles::Read(path)), f.bytes);
     }
 }
@@ -182,8 +182,7 @@ TEST(PeHostile, SectionsOverlappingInMemoryAreRefused)
     EXPECT_EQ(Parse(path), FormatStatus::BadHeaders);
     EXPECT_EQ(ParseInMemory(bytes), FormatStatus::BadHeaders);
     ResourceUpdate update;
-    ASSERT_FALSE(update.Begin(path));
-    EXPECT_EQ(update.LastError(), FormatStatus::BadHeaders);
+    EXPECT_EQ(update.Begin(path), FormatStatus::BadHeaders);
     EXPECT_EQ(ToBytes(testfiles::Read(path)), bytes);
 
     // Sections that only touch are fine.

@@ -92,8 +92,9 @@ Bytes ReadBack(const std::u16string& path) { return ToBytes(testfiles::Read(path
 bool Stamp(const std::u16string& path, std::size_t binSize)
 {
     ResourceUpdate update;
-    return update.Begin(path) && update.Update(Named(u"BIN"), Id(300), 1033, Filled(binSize, 42)) &&
-           update.Update(Id(6), Id(33), 1033, Filled(60, 43)) && update.End(false);
+    return update.Begin(path) == FormatStatus::Ok &&
+           update.Update(Named(u"BIN"), Id(300), 1033, Filled(binSize, 42)) &&
+           update.Update(Id(6), Id(33), 1033, Filled(60, 43)) && update.End(false) == FormatStatus::Ok;
 }
 
 const PeSection* FindSection(const PeImage& image, const std::string& name)
@@ -267,8 +268,8 @@ TEST(PeRewrite, DirectoryLargerThanOneReadIsReadWhole)
     const Snapshot before = SnapshotResources(path);
     ASSERT_EQ(before.size(), 1507u);
     ResourceUpdate update;
-    ASSERT_TRUE(update.Begin(path));
-    ASSERT_TRUE(update.End(false));
+    ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
+    ASSERT_EQ(update.End(false), FormatStatus::Ok);
     EXPECT_EQ(SnapshotDifferences(before, SnapshotResources(path)), "");
 }
 
@@ -371,10 +372,10 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
         const Snapshot before = SnapshotResources(path);
         {
             ResourceUpdate update;
-            ASSERT_TRUE(update.Begin(path));
+            ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
             ASSERT_TRUE(update.UpdateFromFile(Id(6), Id(34), 1033, smallPath, neighbour, 150));
             ASSERT_TRUE(update.UpdateFromFile(Named(u"PAYLOAD"), Id(300), 1033, largePath));
-            ASSERT_TRUE(update.End(false));
+            ASSERT_EQ(update.End(false), FormatStatus::Ok);
         }
         ResourceImage out;
         ASSERT_EQ(out.Load(path), 0);
@@ -432,21 +433,20 @@ TEST(PeRewrite, FailedAndDiscardedCyclesLeaveTheTargetAlone)
 
     {
         ResourceUpdate update;
-        ASSERT_TRUE(update.Begin(path));
+        ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
         ASSERT_TRUE(update.Update(Named(u"BIN"), Id(300), 1033, Filled(20000, 1)));
-        EXPECT_FALSE(update.End(false));
-        EXPECT_EQ(update.LastError(), FormatStatus::LayoutRefused);
+        EXPECT_EQ(update.End(false), FormatStatus::LayoutRefused);
     }
     EXPECT_EQ(FirstDifferences(ReadBack(path), input), "");
     {
         ResourceUpdate update;
-        ASSERT_TRUE(update.Begin(path));
+        ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
         ASSERT_TRUE(update.Update(Named(u"BIN"), Id(300), 1033, Filled(10, 1)));
-        EXPECT_TRUE(update.End(true));
+        EXPECT_EQ(update.End(true), FormatStatus::Ok);
     }
     {
         ResourceUpdate update;   // destroyed without End: discarded
-        ASSERT_TRUE(update.Begin(path));
+        ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
         ASSERT_TRUE(update.Update(Named(u"BIN"), Id(300), 1033, Filled(10, 1)));
     }
     EXPECT_EQ(FirstDifferences(ReadBack(path), input), "");
@@ -462,8 +462,8 @@ TEST(PeRewrite, ReadWriteReadGivesAnEqualTree)
         const std::u16string path = WriteTemp(Build(LayoutImage(SampleTree(), After::Reloc, pe32Plus)));
         const Snapshot before = SnapshotResources(path);
         ResourceUpdate update;
-        ASSERT_TRUE(update.Begin(path));
-        ASSERT_TRUE(update.End(false));
+        ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
+        ASSERT_EQ(update.End(false), FormatStatus::Ok);
         EXPECT_EQ(SnapshotDifferences(before, SnapshotResources(path)), "");
         EXPECT_EQ(before.at(SnapshotKey(u"#6", u"#33", 1031)).codePage, 1252u);
         EXPECT_TRUE(before.count(SnapshotKey(u"MYDATA", u"ZED", 0)));
@@ -488,7 +488,7 @@ TEST(PeRewrite, UpdateSemantics)
     const std::u16string path = WriteTemp(Build(LayoutImage(SampleTree(), After::Nothing, true)));
     const std::u16string source = WriteTemp(Filled(70000, 9), u"package.qpk");
     ResourceUpdate update;
-    ASSERT_TRUE(update.Begin(path));
+    ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
     // Replacing keeps the code page; an empty update stores a 0-byte resource, not a deletion.
     ASSERT_TRUE(update.Update(Id(6), Id(33), 1031, {}));
     ASSERT_TRUE(update.Update(Named(u"Bin"), Id(300), 1033, Filled(3, 3)));
@@ -496,7 +496,7 @@ TEST(PeRewrite, UpdateSemantics)
     ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(302), 1033, source, 100, 50));
     EXPECT_FALSE(update.UpdateFromFile(Named(u"BIN"), Id(303), 1033, source, 69990, 50));
     EXPECT_FALSE(update.UpdateFromFile(Named(u"BIN"), Id(304), 1033, source + u".missing"));
-    ASSERT_TRUE(update.End(false));
+    ASSERT_EQ(update.End(false), FormatStatus::Ok);
 
     const Snapshot after = SnapshotResources(path);
     EXPECT_EQ(after.at(SnapshotKey(u"#6", u"#33", 1031)), (SnapshotEntry{1252, {}}));
@@ -543,10 +543,9 @@ TEST(PeRewrite, GrowthPastTwoGibibytesOfImageIsRefused)
     const std::u16string path = WriteTemp(Build(image));
     const auto writeBin = [&path](std::size_t size) {
         ResourceUpdate update;
-        EXPECT_TRUE(update.Begin(path));
+        EXPECT_EQ(update.Begin(path), FormatStatus::Ok);
         EXPECT_TRUE(update.Update(Named(u"BIN"), Id(300), 1033, Filled(size, 42)));
-        update.End(false);
-        return update.LastError();
+        return update.End(false);
     };
     // Up to 2 GiB the image grows as usual, ending at 2 GiB at most.
     ASSERT_EQ(writeBin(0x40000), FormatStatus::Ok);

@@ -6,6 +6,7 @@
 #include "resources/ResourceStamperSteps.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
 
@@ -43,7 +44,7 @@ TEST(IconStamp, TheGroupsImagesAreReplacedByTheirMatches)
     std::vector<IconGroupEntry> group;
     {
         ResourceUpdate resources;
-        ASSERT_TRUE(resources.Begin(target));
+        ASSERT_EQ(resources.Begin(target), FormatStatus::Ok);
         ASSERT_EQ(ResourceStamper::ReadIconGroup(resources.Tree(), 100, group), StampOk);
     }
     ASSERT_EQ(group.size(), 6u);

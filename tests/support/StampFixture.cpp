@@ -62,10 +62,10 @@ bool Change(const std::u16string& file, const ResourceKey& type, const ResourceK
             std::optional<std::vector<std::uint8_t>> bytes)
 {
     ResourceUpdate update;
-    if (!update.Begin(file)) return false;
+    if (update.Begin(file) != FormatStatus::Ok) return false;
     const bool changed = bytes ? update.Update(type, name, language, std::move(*bytes))
                                : update.Delete(type, name, language);
-    return update.End(!changed) && changed;
+    return update.End(!changed) == FormatStatus::Ok && changed;
 }
 
 // A copy of the target stamped the way the build pipeline does it.

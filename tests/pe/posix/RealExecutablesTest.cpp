@@ -14,6 +14,7 @@
 #include "resources/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 #include "support/ResourceSnapshot.h"
 #include "support/VersionBlobBuilder.h"
@@ -163,9 +164,9 @@ void StampAll(const fs::path& target, const Stamps& s, Snapshot& expected)
     };
     for (const Write& w : writes) {
         ResourceUpdate update;
-        ASSERT_TRUE(update.Begin(path)) << w.key << " " << FormatStatusText(update.LastError());
+        ASSERT_EQ(update.Begin(path), FormatStatus::Ok) << w.key;
         ASSERT_TRUE(update.Update(w.type, w.name, 1033, *w.bytes));
-        ASSERT_TRUE(update.End(false)) << w.key << " " << FormatStatusText(update.LastError());
+        ASSERT_EQ(update.End(false), FormatStatus::Ok) << w.key;
         auto& entry = expected[w.key];
         entry.bytes = *w.bytes;   // the code page of a replaced resource stays
     }

@@ -10,6 +10,7 @@
 #include "resources/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 #include "support/VersionBlobBuilder.h"
 
@@ -71,10 +72,10 @@ TEST(SystemLoader, FindsWhatOurReaderFinds)
         testfiles::Write(path, ToString(Build(image)));
         {
             ResourceUpdate update;
-            ASSERT_TRUE(update.Begin(path));
+            ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
             ASSERT_TRUE(update.Update(ResourceKey::Name(u"BIN"), ResourceKey::Id(300), 1033, Bytes(20000, 0x3C)));
             ASSERT_TRUE(update.Update(ResourceKey::Id(6), ResourceKey::Id(33), 1033, StringBlock519(u"Stamped")));
-            ASSERT_TRUE(update.End(false));
+            ASSERT_EQ(update.End(false), FormatStatus::Ok);
         }
 
         ResourceImage ours;

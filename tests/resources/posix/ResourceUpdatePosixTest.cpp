@@ -6,6 +6,7 @@
 #include "platform/Utf.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
+#include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
 TEST(ResourceUpdatePosix, CommitKeepsThePermissionBits)
@@ -17,9 +18,9 @@ TEST(ResourceUpdatePosix, CommitKeepsThePermissionBits)
     for (mode_t mode : {mode_t(0755), mode_t(0600)}) {
         ASSERT_EQ(chmod(ToUtf8(path).c_str(), mode), 0);
         ResourceUpdate update;
-        ASSERT_TRUE(update.Begin(path));
+        ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
         ASSERT_TRUE(update.Update(ResourceKey::Name(u"BIN"), ResourceKey::Id(300), 1033, {1, 2, 3}));
-        ASSERT_TRUE(update.End(false));
+        ASSERT_EQ(update.End(false), FormatStatus::Ok);
         struct stat info;
         ASSERT_EQ(stat(ToUtf8(path).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
