@@ -11,13 +11,11 @@
 #include "pe/ByteReader.h"
 #include "pe/ByteSource.h"
 #include "pe/ByteWriter.h"
+#include "pe/PeFormat.h"
+#include "pe/WindowedSource.h"
 
 namespace {
 
-constexpr std::uint32_t SectionHeaderSize = 40;
-constexpr std::uint32_t DebugEntrySize = 28;
-constexpr std::uint32_t ScnInitializedData = 0x00000040;
-constexpr std::uint32_t ScnMemRead = 0x40000000;
 constexpr std::uint32_t MaxRelocationBytes = 64u << 20;
 // Loaded images do not read back what lies past 2 GiB, so none is grown beyond it.
 constexpr std::uint64_t MaxLoadableImage = 1ull << 31;
@@ -39,16 +37,16 @@ public:
 
     FormatStatus Run()
     {
-        tableEnd = std::uint64_t(image.SectionTableOffset()) + std::uint64_t(image.Sections().size()) * SectionHeaderSize;
-        std::uint8_t field[4];
-        if (!source.ReadAt(image.OptionalHeaderOffset() + 8, field)) return FormatStatus::BadHeaders;
-        ByteReader(field, sizeof field).ReadU32(sizeOfInitializedData);
-        if (image.Directories().size() <= pe::DirectoryResource) return FormatStatus::LayoutRefused;   // no slot for the directory
+        tableEnd = image.SectionTableOffset() + std::uint64_t(image.Sections().size()) * pe::SectionHeaderSize;
+        ByteReader field(source, image.OptionalHeaderOffset() + pe::OptSizeOfInitializedData, 4);
+        if (!field.ReadU32(sizeOfInitializedData)) return FormatStatus::BadHeaders;
+        // No slot for the resource directory.
+        if (image.Directories().size() <= pe::DirectoryResource) return FormatStatus::LayoutRefused;
         FormatStatus rc = PlanInPlace();
         if (rc == FormatStatus::LayoutRefused) rc = PlanAppend();
         if (rc != FormatStatus::Ok) return rc;
         plan.checksum = image.CheckSum() != 0;
-        plan.checkSumOffset = image.OptionalHeaderOffset() + 64;
+        plan.checkSumOffset = image.OptionalHeaderOffset() + pe::OptCheckSum;
         return FormatStatus::Ok;
     }
 
@@ -102,17 +100,19 @@ private:
         std::vector<std::uint8_t> bytes(relocations.size);
         if (!image.ReadRva(relocations.rva, bytes.data(), relocations.size)) return false;
         ByteReader reader(bytes.data(), bytes.size());
-        while (reader.Remaining() >= 8) {
+        while (reader.Remaining() >= pe::RelocBlockHeaderSize) {
             std::uint32_t page = 0, blockSize = 0;
             reader.ReadU32(page);
             reader.ReadU32(blockSize);
-            if (blockSize < 8 || blockSize - 8 > reader.Remaining()) return false;
-            for (std::uint32_t i = 0; i < (blockSize - 8) / 2; ++i) {
+            if (blockSize < pe::RelocBlockHeaderSize || blockSize - pe::RelocBlockHeaderSize > reader.Remaining())
+                return false;
+            const std::uint32_t entries = blockSize - pe::RelocBlockHeaderSize;
+            for (std::uint32_t i = 0; i < entries / 2; ++i) {
                 std::uint16_t entry = 0;
                 reader.ReadU16(entry);
                 if ((entry >> 12) != 0 && std::uint64_t(page) + (entry & 0xFFF) >= rva) return false;
             }
-            reader.Skip((blockSize - 8) % 2);
+            reader.Skip(entries % 2);
         }
         return reader.Ok();
     }
@@ -128,7 +128,7 @@ private:
         const std::uint64_t start = certificate.rva;
         const std::uint64_t end = start + certificate.size;
         if (end > source.Size() || certificate.size == 0) return FormatStatus::Ok;   // nothing in the file to drop
-        if (start < RawEnd()) return FormatStatus::LayoutRefused;                     // inside the image: not ours to cut
+        if (start < RawEnd()) return FormatStatus::LayoutRefused;   // inside the image: not ours to cut
         plan.edits.push_back({start, end, 0, false});
         return FormatStatus::Ok;
     }
@@ -168,7 +168,8 @@ private:
         // Nothing else may live in the section we are about to replace.
         for (std::size_t i = 0; i < directories.size(); ++i) {
             if (i == pe::DirectoryResource || i == pe::DirectoryCertificate) continue;
-            if (directories[i].rva >= old.virtualAddress && directories[i].rva < spanEnd) return FormatStatus::LayoutRefused;
+            if (directories[i].rva >= old.virtualAddress && directories[i].rva < spanEnd)
+                return FormatStatus::LayoutRefused;
         }
         if (!BuildRsrcLayout(tree, old.virtualAddress, plan.layout)) return FormatStatus::TooLarge;
 
@@ -195,7 +196,8 @@ private:
         rsrc.virtualSize = plan.layout.size;
         rsrc.sizeOfRawData = static_cast<std::uint32_t>(newRaw);
         newRsrcRva = rsrc.virtualAddress;
-        const std::int64_t initialized = (old.characteristics & ScnInitializedData) ? std::int64_t(newRaw) - old.sizeOfRawData : 0;
+        const bool initializedData = (old.characteristics & pe::ScnInitializedData) != 0;
+        const std::int64_t initialized = initializedData ? std::int64_t(newRaw) - old.sizeOfRawData : 0;
         return PatchHeaders(initialized);
     }
 
@@ -203,12 +205,14 @@ private:
     {
         Reset();
         plan.appended = true;
-        if (tableEnd + SectionHeaderSize > image.SizeOfHeaders()) return FormatStatus::LayoutRefused;
+        if (tableEnd + pe::SectionHeaderSize > image.SizeOfHeaders()) return FormatStatus::LayoutRefused;
         for (const PeSection& s : image.Sections())
-            if (s.HasRawData() && tableEnd + SectionHeaderSize > s.pointerToRawData) return FormatStatus::LayoutRefused;
-        std::uint8_t room[SectionHeaderSize];
-        if (!source.ReadAt(tableEnd, room)) return FormatStatus::LayoutRefused;
-        if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; })) return FormatStatus::LayoutRefused;
+            if (s.HasRawData() && tableEnd + pe::SectionHeaderSize > s.pointerToRawData)
+                return FormatStatus::LayoutRefused;
+        std::uint8_t room[pe::SectionHeaderSize];
+        if (!ByteReader(source, tableEnd, sizeof room).ReadBytes(room)) return FormatStatus::LayoutRefused;
+        if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; }))
+            return FormatStatus::LayoutRefused;
         if (plan.sections.size() >= 0xFFFF) return FormatStatus::LayoutRefused;
 
         std::uint64_t virtualEnd = AlignUp(image.SizeOfHeaders(), image.SectionAlignment());
@@ -231,18 +235,18 @@ private:
         const PeDataDirectory resources = image.Directory(pe::DirectoryResource);
         for (PeSection& s : plan.sections)
             if (resources.rva != 0 && s.virtualAddress == resources.rva && s.name == ".rsrc") {
-                static const char dead[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
-                std::copy(dead, dead + 8, s.rawName);
+                static const char dead[pe::SectionNameSize] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
+                std::copy(dead, dead + pe::SectionNameSize, s.rawName);
             }
         PeSection added;
-        static const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
-        std::copy(name, name + 8, added.rawName);
+        static const char name[pe::SectionNameSize] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
+        std::copy(name, name + pe::SectionNameSize, added.rawName);
         added.name = ".rsrc";
         added.virtualAddress = static_cast<std::uint32_t>(rva);
         added.virtualSize = plan.layout.size;
         added.pointerToRawData = static_cast<std::uint32_t>(pointer);
         added.sizeOfRawData = static_cast<std::uint32_t>(newRaw);
-        added.characteristics = ScnInitializedData | ScnMemRead;
+        added.characteristics = pe::ScnInitializedData | pe::ScnMemRead;
         plan.sections.push_back(added);
         newRsrcRva = added.virtualAddress;
         return PatchHeaders(std::int64_t(newRaw));
@@ -278,25 +282,24 @@ private:
     FormatStatus PatchDebugEntries()
     {
         const PeDataDirectory debug = image.Directory(pe::DirectoryDebug);
-        if (debug.rva == 0 || debug.size < DebugEntrySize) return FormatStatus::Ok;
-        const std::uint32_t count = std::min<std::uint32_t>(debug.size / DebugEntrySize, 4096);
+        if (debug.rva == 0 || debug.size < pe::DebugEntrySize) return FormatStatus::Ok;
+        const std::uint32_t count = std::min<std::uint32_t>(debug.size / pe::DebugEntrySize, 4096);
         std::uint64_t at = 0;
-        if (!image.RvaToOffset(debug.rva, count * DebugEntrySize, at)) return FormatStatus::Ok;   // not in the file: left alone
-        std::vector<std::uint8_t> entries(std::size_t(count) * DebugEntrySize);
-        if (!source.ReadAt(at, entries)) return FormatStatus::BadHeaders;
+        // Entries not in the file are left alone.
+        if (!image.RvaToOffset(debug.rva, count * pe::DebugEntrySize, at)) return FormatStatus::Ok;
+        ByteReader entries(source, at, std::uint64_t(count) * pe::DebugEntrySize);
+        if (!entries.Ok()) return FormatStatus::BadHeaders;
         std::uint64_t mappedAt = 0;
         if (!Map(at, mappedAt)) return FormatStatus::LayoutRefused;
-        ByteReader reader(entries.data(), entries.size());
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint64_t entry = at + std::uint64_t(i) * DebugEntrySize;
+            const std::uint64_t entry = at + std::uint64_t(i) * pe::DebugEntrySize;
+            ByteReader fields = entries.Slice(std::size_t(i) * pe::DebugEntrySize + pe::DebugAddressOfRawData, 8);
             std::uint32_t address = 0, pointer = 0;
-            reader.Skip(20);
-            reader.ReadU32(address);
-            reader.ReadU32(pointer);
+            if (!fields.ReadU32(address) || !fields.ReadU32(pointer)) return FormatStatus::BadHeaders;
             if (address != 0 && InMovedRange(address)) address += rvaDelta;
             if (pointer != 0 && pointer < source.Size() && !Map32(pointer, pointer)) return FormatStatus::LayoutRefused;
-            Patch32(entry + 20, address);
-            Patch32(entry + 24, pointer);
+            Patch32(entry + pe::DebugAddressOfRawData, address);
+            Patch32(entry + pe::DebugPointerToRawData, pointer);
         }
         return FormatStatus::Ok;
     }
@@ -305,18 +308,18 @@ private:
     {
         const std::uint32_t nt = image.NtHeadersOffset();
         const std::uint32_t optional = image.OptionalHeaderOffset();
-        const std::uint32_t directoryBase = optional + (image.IsPe32Plus() ? 112 : 96);
+        const std::uint32_t directoryBase = optional + pe::OptDataDirectories(image.IsPe32Plus());
         const std::vector<PeSection>& sections = plan.sections;
 
         if (plan.appended) {
             ByteWriter count;
             count.PutU16(static_cast<std::uint16_t>(sections.size()));
-            Patch(nt + 6, std::move(count));
+            Patch(nt + pe::NtNumberOfSections, std::move(count));
         }
         std::uint32_t symbols = image.PointerToSymbolTable();
         if (symbols != 0 && symbols < source.Size()) {
             if (!Map32(symbols, symbols)) return FormatStatus::LayoutRefused;
-            Patch32(nt + 12, symbols);
+            Patch32(nt + pe::NtPointerToSymbolTable, symbols);
         }
 
         std::uint64_t imageEnd = 0;
@@ -325,17 +328,18 @@ private:
         imageEnd = AlignUp(imageEnd, image.SectionAlignment());
         if (imageEnd > 0xFFFFFFFFu) return FormatStatus::TooLarge;
         if (imageEnd > MaxLoadableImage && imageEnd > image.SizeOfImage()) return FormatStatus::TooLarge;
-        Patch32(optional + 56, static_cast<std::uint32_t>(imageEnd));
+        Patch32(optional + pe::OptSizeOfImage, static_cast<std::uint32_t>(imageEnd));
         const std::int64_t initialized = std::int64_t(sizeOfInitializedData) + initializedDelta;
-        Patch32(optional + 8, static_cast<std::uint32_t>(std::clamp<std::int64_t>(initialized, 0, 0xFFFFFFFFll)));
-        Patch32(optional + 64, 0);   // summed as zero, written at the end
+        Patch32(optional + pe::OptSizeOfInitializedData,
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(initialized, 0, 0xFFFFFFFFll)));
+        Patch32(optional + pe::OptCheckSum, 0);   // summed as zero, written at the end
 
         for (std::size_t i = 0; i < directories.size(); ++i) {
             PeDataDirectory d = directories[i];
             if (i == pe::DirectoryResource) d = {newRsrcRva, plan.layout.size};
             else if (i != pe::DirectoryCertificate && InMovedRange(d.rva)) d.rva += rvaDelta;
-            Patch32(directoryBase + 8 * i, d.rva);
-            Patch32(directoryBase + 8 * i + 4, d.size);
+            Patch32(directoryBase + pe::DataDirectorySize * i, d.rva);
+            Patch32(directoryBase + pe::DataDirectorySize * i + 4, d.size);
         }
 
         for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -351,7 +355,7 @@ private:
             h.PutU16(s.numberOfRelocations);
             h.PutU16(s.numberOfLinenumbers);
             h.PutU32(s.characteristics);
-            Patch(image.SectionTableOffset() + i * SectionHeaderSize, std::move(h));
+            Patch(image.SectionTableOffset() + i * pe::SectionHeaderSize, std::move(h));
         }
         return PatchDebugEntries();
     }
@@ -359,7 +363,7 @@ private:
     const PeImage& image;
     const ResourceTree& tree;
     RewritePlan& plan;
-    const ByteSource& source;
+    WindowedSource source;   // the few header fields and tables read here lie close together
     std::uint64_t tableEnd = 0;   // of the input's section table
     std::uint32_t sizeOfInitializedData = 0;
     std::vector<PeDataDirectory> directories;   // the new ones, but for the resources and the moved RVAs

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "pe/ByteSource.h"
 #include "pe/ByteWriter.h"
 #include "pe/PeChecksum.h"
 #include "pe/ProgressSink.h"
+#include "pe/WindowedSource.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ public:
         bool ok = true;
         for (const RewritePlan::Edit& e : plan.edits) {
             ok = ok && CopyInput(at, e.start);
-            if (e.resources) ok = ok && PutZeros(plan.resourcePadding) && PutResources(e.newLength - plan.resourcePadding);
+            if (e.resources)
+                ok = ok && PutZeros(plan.resourcePadding) && PutResources(e.newLength - plan.resourcePadding);
             at = e.end;
         }
         ok = ok && CopyInput(at, file.Size()) && Flush();
@@ -93,21 +96,14 @@ private:
     }
 
     // Short ranges of one source are mostly neighbours (the old resources, one after another), so
-    // they are served from a window read once.
+    // they are served from a window of the source they come from.
     bool ReadNear(const ByteSource& source, std::uint64_t offset, std::uint8_t* bytes, std::size_t length)
     {
-        if (length > WindowSize) return source.ReadAt(offset, {bytes, length});
-        if (&source != windowSource || offset < windowAt || offset - windowAt > window.size() ||
-            length > window.size() - (offset - windowAt)) {
-            windowSource = nullptr;
-            if (offset > source.Size() || length > source.Size() - offset) return false;
-            window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize, source.Size() - offset)));
-            if (!source.ReadAt(offset, window)) return source.ReadAt(offset, {bytes, length});
+        if (&source != windowSource) {
+            window.emplace(source);
             windowSource = &source;
-            windowAt = offset;
         }
-        std::copy_n(window.data() + (offset - windowAt), length, bytes);
-        return true;
+        return window->ReadAt(offset, {bytes, length});
     }
 
     bool CopyPatched(std::uint64_t start, std::uint64_t end)
@@ -197,10 +193,8 @@ private:
     std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
     std::size_t pendingSize = 0;
     std::size_t used = 0;
-    static constexpr std::size_t WindowSize = 64u << 10;
-    std::vector<std::uint8_t> window;   // bytes of windowSource from windowAt
-    const ByteSource* windowSource = nullptr;
-    std::uint64_t windowAt = 0;
+    const ByteSource* windowSource = nullptr;   // the source the window shows
+    std::optional<WindowedSource> window;
     bool summing = false;
     PeChecksum checksum;
 };

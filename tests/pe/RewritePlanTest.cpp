@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
-#include "pe/ByteReader.h"
+#include "pe/ByteSource.h"
+#include "pe/PeFormat.h"
 #include "pe/PeImage.h"
 #include "pe/RewritePlan.h"
-#include "platform/Platform.h"
-#include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
@@ -18,7 +18,8 @@ using namespace testpe;
 namespace {
 
 constexpr std::uint32_t NtOffset = 0x80;   // where the builder puts the PE signature
-constexpr std::uint32_t Optional = NtOffset + 24;
+constexpr std::uint32_t Optional = NtOffset + pe::NtOptionalHeader;
+constexpr std::uint32_t Directories = Optional + pe::OptDataDirectories(true);
 constexpr std::uint32_t DebugEntryAt = 0x100;   // into .text
 
 Bytes Filled(std::size_t size, std::uint8_t seed)
@@ -57,7 +58,7 @@ Image LayoutImage(After after)
     if (after == After::Reloc || after == After::RelocAndDebug || after == After::RelocFixingRsrc) {
         const int page = after == After::RelocFixingRsrc ? 1 : 0;
         image.sections.push_back({".reloc", RelocationBlock(SectionRva(image, page)), 0x42000040});
-        image.directories[5] = {2, 0, 12};
+        image.directories[pe::DirectoryBaseReloc] = {2, 0, 12};
     }
     if (after == After::RelocAndDebug) {
         image.sections.push_back({".debug_info", Filled(700, 9), 0x42000040});
@@ -65,13 +66,13 @@ Image LayoutImage(After after)
         // A debug entry in .text whose record lies in .debug_info, which moves.
         Bytes& text = image.sections[0].data;
         const std::uint32_t recordRva = SectionRva(image, 3) + 16, recordPointer = SectionPointer(image, 3) + 16;
-        text[DebugEntryAt + 12] = 2;
-        text[DebugEntryAt + 16] = 24;
+        text[DebugEntryAt + 12] = 2;    // CodeView
+        text[DebugEntryAt + 16] = 24;   // SizeOfData
         for (int i = 0; i < 4; ++i) {
-            text[DebugEntryAt + 20 + i] = std::uint8_t(recordRva >> (8 * i));
-            text[DebugEntryAt + 24 + i] = std::uint8_t(recordPointer >> (8 * i));
+            text[DebugEntryAt + pe::DebugAddressOfRawData + i] = std::uint8_t(recordRva >> (8 * i));
+            text[DebugEntryAt + pe::DebugPointerToRawData + i] = std::uint8_t(recordPointer >> (8 * i));
         }
-        image.directories[6] = {0, DebugEntryAt, 28};
+        image.directories[pe::DirectoryDebug] = {0, DebugEntryAt, pe::DebugEntrySize};
     }
     if (after == After::Data) image.sections.push_back({".data", Filled(64, 11), 0xC0000040});
     image.overlay = Text("overlay");
@@ -94,6 +95,7 @@ std::uint32_t Patched32(const RewritePlan& plan, std::uint64_t at)
     return U32(bytes, 0);
 }
 
+// An image in memory; the bytes stay here while the image reads them.
 struct Opened {
     Bytes bytes;
     PeImage image;
@@ -102,9 +104,7 @@ struct Opened {
 void Open(const Bytes& bytes, Opened& opened)
 {
     opened.bytes = bytes;
-    const std::u16string path = testfiles::NewFolder(u"plan") + platform::PathSeparator + u"image.exe";
-    ASSERT_TRUE(testfiles::Write(path, ToString(bytes)));
-    ASSERT_EQ(opened.image.Open(path), FormatStatus::Ok);
+    ASSERT_EQ(opened.image.Open(std::make_shared<MemorySource>(opened.bytes)), FormatStatus::Ok);
 }
 
 int SectionIndex(const std::vector<PeSection>& sections, const std::string& name)
@@ -176,7 +176,7 @@ TEST(RewritePlan, LayoutTable)
             EXPECT_EQ(std::string(dead.rawName, dead.rawName + 8), ".oldrsrc");
             EXPECT_EQ(dead.pointerToRawData, oldRsrc.pointerToRawData);
             EXPECT_EQ(dead.sizeOfRawData, oldRsrc.sizeOfRawData);
-            EXPECT_EQ(PatchAt(plan, NtOffset + 6), (Bytes{std::uint8_t(plan.sections.size()), 0}));
+            EXPECT_EQ(PatchAt(plan, NtOffset + pe::NtNumberOfSections), (Bytes{std::uint8_t(plan.sections.size()), 0}));
             ASSERT_FALSE(plan.edits.empty());
             const RewritePlan::Edit& insert = plan.edits.front();
             EXPECT_EQ(insert.start, rawEnd);
@@ -187,7 +187,7 @@ TEST(RewritePlan, LayoutTable)
             EXPECT_EQ(rsrc.virtualAddress, oldRsrc.virtualAddress);
             EXPECT_EQ(rsrc.pointerToRawData, oldRsrc.pointerToRawData);
             EXPECT_EQ(plan.resourcePadding, 0u);
-            EXPECT_TRUE(PatchAt(plan, NtOffset + 6).empty()) << "the section count is left alone";
+            EXPECT_TRUE(PatchAt(plan, NtOffset + pe::NtNumberOfSections).empty()) << "the section count is left alone";
             ASSERT_FALSE(plan.edits.empty());
             const RewritePlan::Edit& replace = plan.edits.front();
             EXPECT_EQ(replace.start, oldRsrc.pointerToRawData);
@@ -206,7 +206,8 @@ TEST(RewritePlan, LayoutTable)
                        first.virtualAddress;
             EXPECT_EQ(rvaShift % built.sectionAlignment, 0u);
             EXPECT_GE(first.virtualAddress + rvaShift, std::uint64_t(rsrc.virtualAddress) + size);
-            EXPECT_LT(first.virtualAddress + rvaShift - built.sectionAlignment, std::uint64_t(rsrc.virtualAddress) + size);
+            EXPECT_LT(first.virtualAddress + rvaShift - built.sectionAlignment,
+                      std::uint64_t(rsrc.virtualAddress) + size);
         }
         for (std::size_t i = 0; i < before.size(); ++i) {
             if (int(i) == oldIndex) continue;
@@ -222,43 +223,46 @@ TEST(RewritePlan, LayoutTable)
         }
 
         // The header fields that follow from the new table.
-        const std::uint32_t directories = Optional + 112;
-        EXPECT_EQ(Patched32(plan, directories + 8 * 2), rsrc.virtualAddress);
-        EXPECT_EQ(Patched32(plan, directories + 8 * 2 + 4), size);
+        const auto directory = [](int index) { return Directories + pe::DataDirectorySize * index; };
+        EXPECT_EQ(Patched32(plan, directory(pe::DirectoryResource)), rsrc.virtualAddress);
+        EXPECT_EQ(Patched32(plan, directory(pe::DirectoryResource) + 4), size);
         const int reloc = SectionIndex(before, ".reloc");
         if (reloc >= 0) {
-            EXPECT_EQ(Patched32(plan, directories + 8 * 5), plan.sections[std::size_t(reloc)].virtualAddress);
+            EXPECT_EQ(Patched32(plan, directory(pe::DirectoryBaseReloc)),
+                      plan.sections[std::size_t(reloc)].virtualAddress);
         }
         std::uint64_t newVirtualEnd = 0;
         for (const PeSection& s : plan.sections)
             newVirtualEnd = std::max<std::uint64_t>(newVirtualEnd, s.virtualAddress + s.MappedSize());
-        EXPECT_EQ(Patched32(plan, Optional + 56), AlignUp(newVirtualEnd, built.sectionAlignment));
+        EXPECT_EQ(Patched32(plan, Optional + pe::OptSizeOfImage), AlignUp(newVirtualEnd, built.sectionAlignment));
         const std::int64_t initializedGrowth = plan.appended ? std::int64_t(newRaw) : fileShift;
-        EXPECT_EQ(Patched32(plan, Optional + 8), U32(in.bytes, Optional + 8) + initializedGrowth);
-        EXPECT_EQ(Patched32(plan, Optional + 64), 0u) << "the CheckSum is summed as zero";
+        EXPECT_EQ(Patched32(plan, Optional + pe::OptSizeOfInitializedData),
+                  U32(in.bytes, Optional + pe::OptSizeOfInitializedData) + initializedGrowth);
+        EXPECT_EQ(Patched32(plan, Optional + pe::OptCheckSum), 0u) << "the CheckSum is summed as zero";
         for (std::size_t i = 0; i < plan.sections.size(); ++i) {
-            const Bytes header = PatchAt(plan, in.image.SectionTableOffset() + 40 * i);
-            ASSERT_EQ(header.size(), 40u) << i;
-            EXPECT_EQ(U32(header, 8), plan.sections[i].virtualSize);
-            EXPECT_EQ(U32(header, 12), plan.sections[i].virtualAddress);
-            EXPECT_EQ(U32(header, 16), plan.sections[i].sizeOfRawData);
-            EXPECT_EQ(U32(header, 20), plan.sections[i].pointerToRawData);
-            EXPECT_EQ(U32(header, 36), plan.sections[i].characteristics);
+            const Bytes header = PatchAt(plan, in.image.SectionTableOffset() + pe::SectionHeaderSize * i);
+            ASSERT_EQ(header.size(), pe::SectionHeaderSize) << i;
+            EXPECT_EQ(U32(header, pe::SectionVirtualSize), plan.sections[i].virtualSize);
+            EXPECT_EQ(U32(header, pe::SectionVirtualAddress), plan.sections[i].virtualAddress);
+            EXPECT_EQ(U32(header, pe::SectionSizeOfRawData), plan.sections[i].sizeOfRawData);
+            EXPECT_EQ(U32(header, pe::SectionPointerToRawData), plan.sections[i].pointerToRawData);
+            EXPECT_EQ(U32(header, pe::SectionCharacteristics), plan.sections[i].characteristics);
         }
 
         if (c.after == After::RelocAndDebug) {
             // The symbol table follows the data it describes; the debug entry follows its record.
-            EXPECT_EQ(Patched32(plan, NtOffset + 12), in.image.PointerToSymbolTable() + fileShift);
+            EXPECT_EQ(Patched32(plan, NtOffset + pe::NtPointerToSymbolTable),
+                      in.image.PointerToSymbolTable() + fileShift);
             const PeSection& debugInfo = plan.sections[std::size_t(SectionIndex(before, ".debug_info"))];
             const std::uint64_t entry = before[0].pointerToRawData + DebugEntryAt;
-            EXPECT_EQ(Patched32(plan, entry + 20), debugInfo.virtualAddress + 16);
-            EXPECT_EQ(Patched32(plan, entry + 24), debugInfo.pointerToRawData + 16);
+            EXPECT_EQ(Patched32(plan, entry + pe::DebugAddressOfRawData), debugInfo.virtualAddress + 16);
+            EXPECT_EQ(Patched32(plan, entry + pe::DebugPointerToRawData), debugInfo.pointerToRawData + 16);
         }
 
         const PeDataDirectory certificate = in.image.Directory(pe::DirectoryCertificate);
         EXPECT_EQ(certificate.size != 0, c.certificate);
-        EXPECT_EQ(Patched32(plan, directories + 8 * 4), 0u);
-        EXPECT_EQ(Patched32(plan, directories + 8 * 4 + 4), 0u);
+        EXPECT_EQ(Patched32(plan, directory(pe::DirectoryCertificate)), 0u);
+        EXPECT_EQ(Patched32(plan, directory(pe::DirectoryCertificate) + 4), 0u);
         const auto dropped = std::find_if(plan.edits.begin(), plan.edits.end(),
                                           [](const RewritePlan::Edit& e) { return !e.resources; });
         if (c.certificate) {
@@ -269,8 +273,8 @@ TEST(RewritePlan, LayoutTable)
         } else {
             EXPECT_EQ(dropped, plan.edits.end());
         }
-        EXPECT_TRUE(std::is_sorted(plan.edits.begin(), plan.edits.end(),
-                                   [](const RewritePlan::Edit& a, const RewritePlan::Edit& b) { return a.start < b.start; }));
+        const auto byStart = [](const RewritePlan::Edit& a, const RewritePlan::Edit& b) { return a.start < b.start; };
+        EXPECT_TRUE(std::is_sorted(plan.edits.begin(), plan.edits.end(), byStart));
     }
 }
 
@@ -293,7 +297,7 @@ TEST(RewritePlan, RefusalsLeaveNoPlan)
         {"data after, a certificate inside the sections",
          [] {
              Bytes bytes = Build(LayoutImage(After::Data));
-             const std::uint32_t certificate = Optional + 112 + 8 * 4;
+             const std::uint32_t certificate = Directories + pe::DataDirectorySize * pe::DirectoryCertificate;
              bytes[certificate + 1] = 0x04;   // file offset 0x400: the start of .text
              bytes[certificate + 4] = 16;
              return bytes;
