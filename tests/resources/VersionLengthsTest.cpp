@@ -113,13 +113,17 @@ TEST(VersionLengths, TheStampedTemplateStaysExactForEveryLength)
             platform::JoinPath(testfiles::NewFolder(u"lengths-" + std::u16string(1, char16_t(u'0' + n))), u"t.exe");
         ASSERT_TRUE(platform::CopyFileReplacing(TemplatePath(), copy));
         const ResourceStamper stamper(copy);
-        const int rc = stamper.StampVersion(value);
         // Texts without four numbers write both strings, then the fixed step refuses them.
-        EXPECT_EQ(rc, n >= 7 ? StampOk : StampUpdateFailed);
+        EXPECT_EQ(stamper.StampVersion(value), n >= 7 ? StampOk : StampUpdateFailed);
         const std::vector<std::uint8_t> resource = VersionOf(copy);
         EXPECT_EQ(versionlayout::Faults(resource), std::vector<std::string>{});
-        for (const auto& [key, text] : versionlayout::TableStrings(resource))
-            if (key == u"ProductVersion" || key == u"FileVersion") EXPECT_EQ(text, value);
+        int stamped = 0;
+        for (const auto& [key, text] : versionlayout::TableStrings(resource)) {
+            if (key != u"ProductVersion" && key != u"FileVersion") continue;
+            ++stamped;
+            EXPECT_EQ(text, value) << ToUtf8(key);
+        }
+        EXPECT_EQ(stamped, 2);
         ExpectTranslationKept(resource);
     }
 }
