@@ -66,6 +66,7 @@ FormatStatus PeImage::Open(const std::u16string& path)
 FormatStatus PeImage::Open(std::shared_ptr<const ByteSource> image)
 {
     Close();
+    if (!image) return FormatStatus::NotOpened;
     const FormatStatus rc = ReadHeaders(*image);
     if (rc == FormatStatus::Ok) source = std::move(image);
     return rc;

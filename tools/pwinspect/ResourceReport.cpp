@@ -12,10 +12,10 @@
 #include "pe/ByteReader.h"
 #include "pe/FormatStatus.h"
 #include "pe/PeFormat.h"
-#include "resources/IconFile.h"
 #include "pe/PeImage.h"
-#include "resources/ResourceImage.h"
 #include "pe/ResourceTree.h"
+#include "resources/IconFile.h"
+#include "resources/LoaderSearch.h"
 #include "resources/VersionNodes.h"
 
 namespace {
@@ -67,7 +67,7 @@ bool Digest(const ResourceData& data, Json& out)
 
 class ReportBuilder {
 public:
-    explicit ReportBuilder(const ResourceImage& loaded) : image(loaded) {}
+    explicit ReportBuilder(const ResourceTree& resources) : tree(resources) {}
 
     bool Build(Json& report)
     {
@@ -76,14 +76,14 @@ public:
         Json versions = Json::array();
         Json groups = Json::array();
         bool ok = true;
-        image.Tree().ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+        tree.ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                                  const ResourceData& data) {
             Json entry = {{"type", KeyJson(type)}, {"name", KeyJson(name)}, {"language", language},
                           {"size", data.Size()}, {"codePage", data.codePage}};
             if (!name.isName) entry["id"] = name.id;
             if (IsPackage(type, name) && data.Size() <= PackageHexLimit) {
                 std::vector<std::uint8_t> bytes;
-                if (image.ReadBytes(data, bytes)) entry["hex"] = Hex(bytes);
+                if (data.Read(bytes)) entry["hex"] = Hex(bytes);
             }
             resources.push_back(std::move(entry));
             if (!ok || type.isName) return;
@@ -98,7 +98,7 @@ public:
         report["versions"] = std::move(versions);
         report["iconGroups"] = std::move(groups);
         report["package"] = nullptr;
-        if (const ResourceData* package = image.Find(ResourceKey::Name(u"BIN"), ResourceKey::Id(PackageId))) {
+        if (const ResourceData* package = FindAsLoader(tree, ResourceKey::Name(u"BIN"), ResourceKey::Id(PackageId))) {
             Json digest;
             if (!Digest(*package, digest)) return Fail("the package BIN #300 cannot be read");
             report["package"] = std::move(digest);
@@ -116,7 +116,7 @@ private:
     }
     bool Read(const ResourceData& data, const char* what, std::vector<std::uint8_t>& bytes)
     {
-        return image.ReadBytes(data, bytes) || Fail(std::string(what) + " cannot be read");
+        return data.Read(bytes) || Fail(std::string(what) + " cannot be read");
     }
 
     bool AddStrings(const ResourceKey& name, std::uint16_t language, const ResourceData& data, Json& strings)
@@ -201,7 +201,7 @@ private:
             Json item = {{"width", entry.width},   {"height", entry.height},     {"colourCount", entry.colourCount},
                          {"planes", entry.planes}, {"bitCount", entry.bitCount}, {"bytesInResource", entry.bytesInResource},
                          {"iconId", entry.iconId}, {"image", nullptr}};
-            if (const ResourceData* icon = image.Find(ResourceKey::Id(pe::ResourceTypeIcon), ResourceKey::Id(entry.iconId))) {
+            if (const ResourceData* icon = FindAsLoader(tree, ResourceKey::Id(pe::ResourceTypeIcon), ResourceKey::Id(entry.iconId))) {
                 Json digest;
                 if (!Digest(*icon, digest)) return Fail("an icon image cannot be read");
                 item["image"] = std::move(digest);
@@ -236,7 +236,7 @@ private:
     {
         std::uint16_t language = 0;
         const ResourceKey type = ResourceKey::Id(pe::ResourceTypeVersion);
-        if (!image.FindLanguage(type, ResourceKey::Id(1), language)) return Json::object();
+        if (!LoaderLanguage(tree, type, ResourceKey::Id(1), language)) return Json::object();
         for (const Json& version : versions) {
             if (version["name"] != 1 || version["language"] != language) continue;
             Json flat = Json::object();
@@ -266,7 +266,7 @@ private:
         return Json::object();
     }
 
-    const ResourceImage& image;
+    const ResourceTree& tree;
 };
 
 std::string Quoted(const Json& text)
@@ -278,13 +278,16 @@ std::string Quoted(const Json& text)
 
 bool BuildResourceReport(const std::u16string& path, nlohmann::ordered_json& report, std::string& error)
 {
-    ResourceImage image;
-    if (const int rc = image.Load(path); rc != 0) {
-        error = ToUtf8(path) + " " + FormatStatusText(static_cast<FormatStatus>(rc));
+    PeImage image;
+    ResourceTree tree;
+    FormatStatus rc = image.Open(path);
+    if (rc == FormatStatus::Ok) rc = image.ReadResources(tree);
+    if (rc != FormatStatus::Ok) {
+        error = ToUtf8(path) + " " + FormatStatusText(rc);
         return false;
     }
     report = Json{{"file", ToUtf8(path)}};
-    ReportBuilder builder(image);
+    ReportBuilder builder(tree);
     if (!builder.Build(report)) {
         error = ToUtf8(path) + ": " + builder.error;
         return false;
