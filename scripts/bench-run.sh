@@ -52,7 +52,8 @@ trap 'rm -rf "$work"' EXIT INT TERM
 export TMPDIR="${BENCH_TMPDIR:-$work/tmp}"
 cp "$template" "$work/app/PackageInstaller.exe"
 
-# Use the program when its unattended mode works, else the builder alone.
+# Time the program itself; the builder alone only when the program is missing or its probe run
+# writes no installer (a build without a working program still gets figures).
 mode=program
 if [ -x "$program" ]; then
   cp "$program" "$work/app/packwright"
@@ -64,7 +65,7 @@ else
 fi
 if [ "$mode" = builder ]; then
   [ -x "$build/bin/builder_bench" ] || { echo "bench-run: neither $program nor builder_bench runs"; exit 1; }
-  echo "bench-run: the program has no working unattended mode yet; timing the builder alone (builder_bench)"
+  echo "bench-run: $program wrote no installer for a probe package; timing the builder alone (builder_bench)"
 fi
 
 run_build() {  # package path

@@ -1,8 +1,6 @@
 // The early version check: what to report and how to end.
 #include "app/StartupCheck.h"
 
-#include "text/Texts.h"
-
 namespace {
 
 constexpr int FirstSupportedMajorVersion = 5;
@@ -14,9 +12,8 @@ constexpr int ErrorCaption = 716;
 bool RunStartupCheck(int windowsMajorVersion, int argumentCount, StartupCheckActions& actions)
 {
     if (windowsMajorVersion >= FirstSupportedMajorVersion) return true;
-    const std::u16string message = LoadText(UnsupportedWindowsMessage);
-    if (argumentCount < 2) actions.ShowError(message, LoadText(ErrorCaption));
-    else actions.WriteLog(message);  // an unattended run must not wait for a click
+    if (argumentCount < 2) actions.ShowError(UnsupportedWindowsMessage, ErrorCaption);
+    else actions.WriteLog(UnsupportedWindowsMessage);  // an unattended run must not wait for a click
     actions.EndProcess(1);
     return false;
 }

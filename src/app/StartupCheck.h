@@ -2,15 +2,14 @@
 // anything else of the program runs.
 #pragma once
 
-#include <string>
-
-// How the check reports and ends the process; each host supplies its own.
+// How the check reports and ends the process; each host supplies its own, and loads the texts
+// of the ids the way its early start allows.
 class StartupCheckActions {
 public:
     // A message box owned by the desktop, error icon, OK button.
-    virtual void ShowError(const std::u16string& text, const std::u16string& caption) = 0;
+    virtual void ShowError(int textId, int captionId) = 0;
     // The text, as 8-bit text with no line end, into the run log file beside the executable.
-    virtual void WriteLog(const std::u16string& text) = 0;
+    virtual void WriteLog(int textId) = 0;
     virtual void EndProcess(int code) = 0;
 
 protected:

@@ -18,7 +18,9 @@ public:
     CommandLineGenerator();
     CommandLineGenerator(std::vector<std::u16string> arguments, std::u16string programFolder);
 
-    int Init(const std::u16string& settingsFilePath) override;
+    // Takes its inputs from the arguments; the shell's text argument is not used (a settings file
+    // comes with -Settings, into settingsFilePath).
+    int Init(const std::u16string& unused) override;
     void ReportSuccess() override;
     void Close() override;
     void ReportErrorFormatted(int messageId, const std::u16string& argument) override;

@@ -14,21 +14,21 @@ public:
     InstallerGenerator(const InstallerGenerator&) = delete;
     InstallerGenerator& operator=(const InstallerGenerator&) = delete;
 
-    virtual int Init(const std::u16string& settingsFilePath) = 0;                                 // slot 0
-    virtual int Generate();                                                                        // slot 1
-    virtual int SaveSettings(const std::u16string& path);                                          // slot 2
-    virtual void ReportSuccess() = 0;                                                              // slot 3
-    virtual void Close() = 0;                                                                      // slot 4
-    virtual int Validate();                                                                        // slot 5
-    virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);  // slot 6
-    virtual void ReportBuildCode(const BuildResult& result, bool asWarning);                       // slot 7
-    virtual void ReportErrorFormatted(int messageId, const std::u16string& argument) = 0;          // slot 8
-    virtual void ReportError(int messageId) = 0;                                                   // slot 9
-    virtual void ReportWarningFormatted(int messageId, const std::u16string& argument) = 0;        // slot 10
-    virtual void ReportWarning(int messageId) = 0;                                                 // slot 11
-    virtual int CheckSingleInstance();                                                             // slot 12
-    virtual int CheckOs();                                                                         // slot 13
-    virtual bool IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor);              // slot 14
+    virtual int Init(const std::u16string& settingsFilePath) = 0;
+    virtual int Generate();
+    virtual int SaveSettings(const std::u16string& path);
+    virtual void ReportSuccess() = 0;
+    virtual void Close() = 0;
+    virtual int Validate();
+    virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);
+    virtual void ReportBuildCode(const BuildResult& result, bool asWarning);
+    virtual void ReportErrorFormatted(int messageId, const std::u16string& argument) = 0;
+    virtual void ReportError(int messageId) = 0;
+    virtual void ReportWarningFormatted(int messageId, const std::u16string& argument) = 0;
+    virtual void ReportWarning(int messageId) = 0;
+    virtual int CheckSingleInstance();
+    virtual int CheckOs();
+    virtual bool IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor);
 
     GenSettings settings;
     InstallerBuilder builder;

@@ -11,10 +11,10 @@ public:
     explicit MessageBoxReporter(std::unique_ptr<MessageBoxSink> boxes);
     virtual ~MessageBoxReporter() = default;
 
-    virtual void LoadTitles();                                                                  // slot 0
-    virtual int ShowMessage(int messageId, unsigned style);                                     // slot 1
-    virtual int ShowFormatted(int messageId, const std::u16string& argument, unsigned style);  // slot 2
-    virtual int Show(const std::u16string& text, unsigned style);                               // slot 3
+    virtual void LoadTitles();
+    virtual int ShowMessage(int messageId, unsigned style);
+    virtual int ShowFormatted(int messageId, const std::u16string& argument, unsigned style);
+    virtual int Show(const std::u16string& text, unsigned style);
 
     std::u16string errorTitle;
     std::u16string informationTitle;

@@ -9,6 +9,7 @@
 #include "text/Texts.h"
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
+#include "support/StampFixture.h"
 
 namespace {
 
@@ -126,17 +127,17 @@ TEST(GeneratorApp, ModeChoiceAndInitArgument)
 
 TEST(GeneratorApp, SettingsFileLiesBesideTheExecutable)
 {
-    EXPECT_EQ(GeneratorApp::GetSettingsFilePath(),
-              platform::JoinPath(platform::RemoveFileSpec(platform::ExecutablePath()), u"GenSettings.xml"));
+    // The test program lies in the build's bin folder, which it may write, so its state is kept there.
+    EXPECT_EQ(GeneratorApp::GetSettingsFilePath(), stampfixture::BuildPath("bin/GenSettings.xml"));
 }
 
 class RecordingStartupActions : public StartupCheckActions {
 public:
-    void ShowError(const std::u16string& text, const std::u16string& caption) override
+    void ShowError(int textId, int captionId) override
     {
-        calls.push_back("box " + ToUtf8(caption) + ": " + ToUtf8(text));
+        calls.push_back("box " + ToUtf8(LoadText(captionId)) + ": " + ToUtf8(LoadText(textId)));
     }
-    void WriteLog(const std::u16string& text) override { calls.push_back("log: " + ToUtf8(text)); }
+    void WriteLog(int textId) override { calls.push_back("log: " + ToUtf8(LoadText(textId))); }
     void EndProcess(int code) override { calls.push_back("end " + std::to_string(code)); }
     std::vector<std::string> calls;
 };

@@ -1,5 +1,5 @@
-// One build through the builder alone, for scripts/bench-run.sh while the program has no
-// unattended mode: builder_bench TEMPLATE_FOLDER PACKAGE TARGET_FOLDER INSTALLER_NAME
+// One build through the builder alone, which scripts/bench-run.sh times when the program is missing
+// or its probe run writes no installer: builder_bench TEMPLATE_FOLDER PACKAGE TARGET_FOLDER INSTALLER_NAME
 #include <cstdio>
 
 #include "generator/InstallerBuilder.h"

@@ -54,7 +54,8 @@ TEST(GenSettings, KeysOutsideTheTableDoNothing)
     EXPECT_EQ(record.WasDefaulted(Version), 1);
 }
 
-TEST(GenSettings, AssignmentReplacesLanguageMapsAndSharesNothing)
+// The copies are the compiler's; what can break is a member that shares its state between copies.
+TEST(GenSettings, CopiesReplaceLanguageMapsAndShareNothing)
 {
     GenSettings source;
     source.Set(SourceFile, u"a.qpk");
@@ -63,13 +64,16 @@ TEST(GenSettings, AssignmentReplacesLanguageMapsAndSharesNothing)
     target.Set(DisplayName, u"Italiano", 1040, 1);
 
     target = source;
+    const GenSettings copy(source);
     EXPECT_EQ(target.displayNames.count(1040), 0u);
     EXPECT_EQ(target.displayNameSet.at(1040), 0);
     EXPECT_EQ(target.Get(DisplayName, 1031), u"Deutsch");
 
     source.Set(DisplayName, u"Changed", 1031, 1);
-    EXPECT_EQ(target.Get(DisplayName, 1031), u"Deutsch");
-
-    target = target;
-    EXPECT_EQ(target.Get(SourceFile), u"a.qpk");
+    source.Set(SourceFile, u"b.qpk");
+    const GenSettings* copies[] = {&target, &copy};
+    for (const GenSettings* kept : copies) {
+        EXPECT_EQ(kept->Get(DisplayName, 1031), u"Deutsch");
+        EXPECT_EQ(kept->Get(SourceFile), u"a.qpk");
+    }
 }

@@ -9,44 +9,39 @@
 #include <cstdio>
 #include <string>
 
-#include "text/Texts.h"
 #include "platform/Platform.h"
-#include "platform/Utf.h"
 
 namespace {
 
 constexpr int TempFolderText = 517;
 constexpr int RunLogFileText = 523;
 
-std::string Ansi(const std::u16string& text)
+// A text of the program's string table in 8-bit form, read into 260 characters.
+std::string NarrowText(int id)
 {
-    const std::wstring wide = ToWide(text);
-    if (wide.empty()) return {};
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
-    return out;
+    char text[260];
+    const int length = LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof(text));
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
 class WindowsStartupActions : public StartupCheckActions {
 public:
-    void ShowError(const std::u16string& text, const std::u16string& caption) override
+    void ShowError(int textId, int captionId) override
     {
-        MessageBoxA(GetDesktopWindow(), Ansi(text).c_str(), Ansi(caption).c_str(), MB_ICONERROR | MB_OK);
+        MessageBoxA(GetDesktopWindow(), NarrowText(textId).c_str(), NarrowText(captionId).c_str(), MB_ICONERROR | MB_OK);
     }
 
-    void WriteLog(const std::u16string& text) override
+    void WriteLog(int textId) override
     {
         char path[520];
         const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
         if (length == 0 || length >= sizeof(path)) return;
         PathRemoveFileSpecA(path);
-        const std::string folder = std::string(path) + "\\" + Ansi(LoadText(TempFolderText));
+        const std::string folder = std::string(path) + "\\" + NarrowText(TempFolderText);
         if (!PathFileExistsA(folder.c_str()) && !CreateDirectoryA(folder.c_str(), nullptr)) return;
-        const std::string file = folder + "\\" + Ansi(LoadText(RunLogFileText));
+        const std::string file = folder + "\\" + NarrowText(RunLogFileText);
         if (FILE* out = std::fopen(file.c_str(), "w")) {
-            std::fputs(Ansi(text).c_str(), out);
+            std::fputs(NarrowText(textId).c_str(), out);
             std::fclose(out);
         }
     }

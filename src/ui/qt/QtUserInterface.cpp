@@ -2,7 +2,6 @@
 #include "ui/qt/QtUserInterface.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -31,9 +30,6 @@
 #include "ui/DialogModule.h"
 #include "ui/MainDialogLayout.h"
 #include "ui/qt/QtProgressWindow.h"
-
-extern const unsigned char ApplicationIconBytes[];
-extern const std::size_t ApplicationIconSize;
 
 namespace qtui {
 
@@ -115,9 +111,7 @@ QString StartFolder(const std::u16string& fieldValue, bool valueIsFolder)
 
 QIcon ApplicationIcon()
 {
-    QByteArray bytes(reinterpret_cast<const char*>(ApplicationIconBytes), qsizetype(ApplicationIconSize));
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, "ico");
+    QImageReader reader(QStringLiteral(":/packwright.ico"), "ico");
     QIcon icon;
     for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
         const QImage image = reader.read();

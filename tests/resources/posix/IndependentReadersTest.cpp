@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <tuple>
@@ -40,20 +41,22 @@ TEST(IndependentReaders, PwinspectReportsWhatThePipelineStamped)
 
     EXPECT_EQ(report["package"]["size"], package.size());
     EXPECT_EQ(report["package"]["sha256"], platform::Sha256::Hex(platform::Sha256::Of(package)));
-    int displayNames = 0;
-    for (const auto& s : report["strings"]) {
-        if (s["id"] == 519) {
-            ++displayNames;
-            EXPECT_EQ(s["text"], "D\xC3\xA9mo " + std::to_string(s["language"].get<int>()));
-        }
-        if (s["id"] == 516) EXPECT_EQ(s["text"], "demo.qpk");
-    }
-    EXPECT_EQ(displayNames, 7);
+    std::map<int, std::map<int, std::string>> texts;   // id -> language -> text
+    for (const auto& s : report["strings"]) texts[s["id"]][s["language"]] = s["text"];
+    ASSERT_EQ(texts[519].size(), 7u);
+    ASSERT_EQ(texts[516].size(), 7u);
+    for (const auto& [language, text] : texts[519]) EXPECT_EQ(text, "D\xC3\xA9mo " + std::to_string(language));
+    for (const auto& [language, text] : texts[516]) EXPECT_EQ(text, "demo.qpk") << language;
     ASSERT_EQ(report["versions"].size(), 1u);
     EXPECT_EQ(report["versions"][0]["fixed"]["fileVersion"], "2.5.7.11");
     EXPECT_EQ(report["versions"][0]["fixed"]["productVersion"], "2.5.7.11");
-    for (const auto& s : report["versions"][0]["stringTables"][0]["strings"])
-        if (s["key"] == "ProductVersion" || s["key"] == "FileVersion") EXPECT_EQ(s["value"], "2.5.7.11");
+    ASSERT_FALSE(report["versions"][0]["stringTables"].empty());
+    std::map<std::string, std::string> versionStrings;
+    for (const auto& s : report["versions"][0]["stringTables"][0]["strings"]) versionStrings[s["key"]] = s["value"];
+    ASSERT_EQ(versionStrings.count("ProductVersion"), 1u);
+    ASSERT_EQ(versionStrings.count("FileVersion"), 1u);
+    EXPECT_EQ(versionStrings["ProductVersion"], "2.5.7.11");
+    EXPECT_EQ(versionStrings["FileVersion"], "2.5.7.11");
     ASSERT_EQ(report["iconGroups"][0]["entries"].size(), 6u);
     for (const auto& e : report["iconGroups"][0]["entries"]) {
         const auto image = resbytes::BitmapImage(e["width"], e["height"], e["bitCount"], 0x3C);

@@ -1,5 +1,5 @@
 // Stand-in toolkit for builds without the dialog: a start without arguments explains and stops.
-// When the Qt front end is built, the loader of its module (src/ui/module) takes the place of this one.
+// A Linux program links either this or the loader of the Qt module (src/ui/module), never both.
 #include <cstdio>
 
 #include "ui/UserInterface.h"
