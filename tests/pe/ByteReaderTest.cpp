@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "pe/ByteReader.h"
@@ -74,7 +76,9 @@ TEST(ByteReader, BoundsAndStickyFailure)
 
 TEST(ByteReader, ReadsTheSameOverMemoryAndThroughAWindowAcrossItsEdges)
 {
-    const std::vector<std::uint8_t> bytes = Pattern(2 * Window + 9);
+    std::vector<std::uint8_t> bytes = Pattern(2 * Window + 9);
+    const std::uint8_t text[] = {'A', 0, 'B', 0, 0, 0};   // "AB" and its NUL across the first window edge
+    std::copy(std::begin(text), std::end(text), bytes.begin() + std::ptrdiff_t(Window - 3));
     const MemorySource memory(bytes);
     const CountingSource file(bytes);
     const WindowedSource windowed(file);
@@ -91,6 +95,11 @@ TEST(ByteReader, ReadsTheSameOverMemoryAndThroughAWindowAcrossItsEdges)
             EXPECT_EQ(value, Expected32(bytes, at)) << at;
             EXPECT_EQ(reader.Offset(), at + 4);
         }
+        std::u16string read;
+        ASSERT_TRUE(reader.Seek(Window - 3));
+        ASSERT_TRUE(reader.ReadUtf16Z(read));
+        EXPECT_EQ(read, u"AB");
+        EXPECT_EQ(reader.Offset(), Window + 3);
         // A slice keeps its own bounds although the source goes on.
         ByteReader slice = reader.Slice(Window - 6, 10);
         std::uint32_t first = 0, second = 0, third = 0;
