@@ -19,7 +19,7 @@ constexpr std::uint64_t PatchGap = 64u << 10;
 
 class Stream {
 public:
-    Stream(const RewritePlan& plan, const ByteSource& input) : plan(plan), file(input) {}
+    Stream(const RewritePlan& plan, const ByteSource& input) : plan(plan), input(input) {}
 
     FormatStatus Run(const std::u16string& outPath, platform::Durability durability)
     {
@@ -27,7 +27,7 @@ public:
         if (!out.Create(outPath, durability)) return FormatStatus::WriteFailed;
         // Sized for the whole output of a small image; not cleared, as every byte is written before it is read.
         pendingSize =
-            static_cast<std::size_t>(std::clamp<std::uint64_t>(file.Size() + plan.layout.size, 4096, ChunkSize));
+            static_cast<std::size_t>(std::clamp<std::uint64_t>(input.Size() + plan.layout.size, 4096, ChunkSize));
         pending.reset(new std::uint8_t[pendingSize]);
         std::uint64_t at = 0;
         bool ok = true;
@@ -37,7 +37,7 @@ public:
                 ok = ok && PutZeros(plan.resourcePadding) && PutResources(e.newLength - plan.resourcePadding);
             at = e.end;
         }
-        ok = ok && CopyInput(at, file.Size()) && Flush();
+        ok = ok && CopyInput(at, input.Size()) && Flush();
         if (ok && summing) {
             ByteWriter sum;
             sum.PutU32(checksum.Finish());
@@ -81,7 +81,7 @@ private:
 
     // File to file, unless the checksum must see the bytes or the source is no file; then read
     // straight into the buffer.
-    bool PutFileRange(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
+    bool PutSourceRange(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
     {
         if (!summing && source.File()) return Flush() && out.CopyFrom(*source.File(), offset, length);
         for (std::uint64_t done = 0; done < length;) {
@@ -112,7 +112,7 @@ private:
         for (std::uint64_t at = start; at < end;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, end - at));
             chunk.resize(n);
-            if (!file.ReadAt(at, chunk)) return false;
+            if (!input.ReadAt(at, chunk)) return false;
             for (const auto& [offset, bytes] : plan.patches) {
                 const std::uint64_t patchEnd = offset + bytes.size();
                 if (patchEnd <= at || offset >= at + n) continue;
@@ -146,7 +146,7 @@ private:
             }
             const std::uint64_t from = std::max(offset, at);
             if (from - at >= PatchGap) {
-                if (!PutFileRange(file, at, from - at)) return false;
+                if (!PutSourceRange(input, at, from - at)) return false;
                 at = from;
             }
             runStart = at;
@@ -157,18 +157,18 @@ private:
             if (!CopyPatched(runStart, runEnd)) return false;
             at = runEnd;
         }
-        return at >= end || PutFileRange(file, at, end - at);
+        return at >= end || PutSourceRange(input, at, end - at);
     }
 
     bool CopyData(const ResourceData& data)
     {
         if (!data.source) return Put(data.bytes.data(), data.bytes.size());
-        if (!data.progress) return PutFileRange(*data.source, data.offset, data.size);
+        if (!data.progress) return PutSourceRange(*data.source, data.offset, data.size);
         // In steps, so that a watcher sees a big file go out rather than one long silence.
         data.progress->Advance(0, data.size);
         for (std::uint64_t done = 0; done < data.size;) {
             const std::uint64_t n = std::min<std::uint64_t>(ChunkSize, data.size - done);
-            if (!PutFileRange(*data.source, data.offset + done, n)) return false;
+            if (!PutSourceRange(*data.source, data.offset + done, n)) return false;
             done += n;
             data.progress->Advance(done, data.size);
         }
@@ -188,7 +188,7 @@ private:
     }
 
     const RewritePlan& plan;
-    const ByteSource& file;
+    const ByteSource& input;   // the image being rewritten
     platform::OutputFile out;
     std::unique_ptr<std::uint8_t[]> pending;   // the first `used` bytes are written, not yet in the file
     std::size_t pendingSize = 0;
