@@ -62,7 +62,7 @@ int CommandLineGenerator::Init(const std::u16string&)
     } else {
         ApplySwitches();
     }
-    if (HasSwitch(ForceSwitch)) settings.force = 1;
+    if (HasSwitch(ForceSwitch)) settings.force = true;
     return Validate();
 }
 
@@ -99,7 +99,7 @@ void CommandLineGenerator::ApplySwitches()
         {FileSwitch, SourceFile},       {TargetDirSwitch, TargetPath}, {InstallerSwitch, TargetFile},
         {DisplaySwitch, DisplayName},   {VersionSwitch, Version},      {IconSwitch, IconPath},
     };
-    for (const auto& [switchId, key] : fields) settings.Set(key, SwitchValue(switchId, 0, u""), 0, 0);
+    for (const auto& [switchId, key] : fields) settings.Set(key, SwitchValue(switchId, 0, u""), 0, false);
 }
 
 bool CommandLineGenerator::LoadSettingsFile()

@@ -92,15 +92,15 @@ void SettingsValidator::ApplyDefaults()
     // The flags are only ever set: a later run keeps them even when the user has filled the field in since.
     if (settings.targetPath.empty()) DefaultTargetFolder();
     if (settings.targetFile.empty()) {
-        settings.targetFileDefaulted = 1;
+        settings.targetFileDefaulted = true;
         DefaultFileName();
     }
     if (settings.displayName.empty()) {
-        settings.displayNameDefaulted = 1;
+        settings.displayNameDefaulted = true;
         DefaultDisplayName();
     }
     if (settings.version.empty()) {
-        settings.versionDefaulted = 1;
+        settings.versionDefaulted = true;
         DefaultVersion();
     }
 }

@@ -1,8 +1,6 @@
 // Little-endian output into a growing byte buffer.
 #include "pe/ByteWriter.h"
 
-#include "pe/ByteReader.h"
-
 void ByteWriter::PutU16(std::uint16_t value)
 {
     bytes.push_back(static_cast<std::uint8_t>(value));

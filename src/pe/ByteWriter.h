@@ -28,3 +28,14 @@ public:
 private:
     std::vector<std::uint8_t> bytes;
 };
+
+// Little-endian stores into a buffer the caller has already sized.
+inline void StoreU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void StoreU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}

@@ -11,7 +11,7 @@ GenSettings::GenSettings()
     packageExtension = LoadText(718);
     installerExtension = LoadText(519);
     iconExtension = LoadText(719);
-    for (std::uint16_t language : SupportedLanguages) displayNameSet[language] = 0;
+    for (std::uint16_t language : SupportedLanguages) displayNameSet[language] = false;
 }
 
 const std::u16string& GenSettings::Get(int key, std::uint16_t language) const
@@ -31,7 +31,7 @@ const std::u16string& GenSettings::Get(int key, std::uint16_t language) const
     }
 }
 
-void GenSettings::Set(int key, const std::u16string& text, std::uint16_t language, std::int32_t languageFlag)
+void GenSettings::Set(int key, const std::u16string& text, std::uint16_t language, bool languageFlag)
 {
     switch (key) {
     case SourceFile: sourceFile = text; break;
@@ -51,12 +51,12 @@ void GenSettings::Set(int key, const std::u16string& text, std::uint16_t languag
     }
 }
 
-std::int32_t GenSettings::WasDefaulted(int key) const
+bool GenSettings::WasDefaulted(int key) const
 {
     switch (key) {
     case TargetFile: return targetFileDefaulted;
     case DisplayName: return displayNameDefaulted;
     case Version: return versionDefaulted;
-    default: return 0;
+    default: return false;
     }
 }

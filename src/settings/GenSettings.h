@@ -25,8 +25,8 @@ public:
     virtual ~GenSettings() = default;
 
     const std::u16string& Get(int key, std::uint16_t language = 0) const;
-    void Set(int key, const std::u16string& text, std::uint16_t language = 0, std::int32_t languageFlag = 0);
-    std::int32_t WasDefaulted(int key) const;
+    void Set(int key, const std::u16string& text, std::uint16_t language = 0, bool languageFlag = false);
+    bool WasDefaulted(int key) const;
 
     // Validation reads and rewrites these directly.
     std::u16string generatorFolder;
@@ -35,13 +35,13 @@ public:
     std::u16string targetFile;
     std::u16string displayName;
     std::map<std::uint16_t, std::u16string> displayNames;
-    std::map<std::uint16_t, std::int32_t> displayNameSet;
+    std::map<std::uint16_t, bool> displayNameSet;
     std::u16string version;
     std::u16string iconPath;
-    std::int32_t force = 0;
-    std::int32_t targetFileDefaulted = 0;
-    std::int32_t displayNameDefaulted = 0;
-    std::int32_t versionDefaulted = 0;
+    bool force = false;
+    bool targetFileDefaulted = false;
+    bool displayNameDefaulted = false;
+    bool versionDefaulted = false;
     std::u16string packageExtension;
     std::u16string installerExtension;
     std::u16string iconExtension;

@@ -96,7 +96,7 @@ void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
         const std::uint16_t language = SupportedLanguage(LeadingDecimal(XmlParser::GetAttribute(LcidName, location)));
         if (language == 0) continue;
         std::u16string name;
-        if (XmlParser::GetText(location, name) && !name.empty()) Set(DisplayName, name, language, 1);
+        if (XmlParser::GetText(location, name) && !name.empty()) Set(DisplayName, name, language, true);
     }
 }
 
@@ -163,7 +163,7 @@ void GenSettingsFile::WriteRecord()
         const XmlNode location = parser.AddElement(LocationName, u"", locations);
         parser.SetAttribute(LcidName, FromUtf8(std::to_string(language)), location);
         const auto set = displayNameSet.find(language);
-        const bool named = set != displayNameSet.end() && set->second != 0;
+        const bool named = set != displayNameSet.end() && set->second;
         parser.AddElement(DisplayNameName, named ? Get(DisplayName, language) : std::u16string(), location);
     }
 }

@@ -149,7 +149,7 @@ TEST(GeneratorBase, ValidateReportsWarningsInCodeOrderThenTheError)
 
     const struct {
         const char* label;
-        int force;
+        bool force;
         std::u16string version;
         std::u16string targetFile;
         int result;
@@ -270,7 +270,7 @@ TEST(GeneratorBase, GenerateReportsBuildWarningsBeforeTheError)
     mode.settings.Set(DisplayName, u"demo");
     mode.settings.Set(Version, u"not a version");
     mode.settings.Set(IconPath, platform::JoinPath(folder, u"gone.ico"));
-    mode.settings.force = 1;
+    mode.settings.force = true;
     EXPECT_EQ(mode.Generate(), -2);
     ASSERT_TRUE(mode.builder.templatePath.size());
     const std::vector<Report> warnings{Warning(614, mode.builder.templatePath), Warning(615, mode.builder.templatePath)};

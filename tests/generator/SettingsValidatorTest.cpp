@@ -51,10 +51,10 @@ struct Fields {
 struct CheckCase {
     const char* label;
     Fields input;
-    int force;
+    bool force;
     int code;
     Fields expected;
-    int defaultedFile, defaultedName, defaultedVersion;
+    bool defaultedFile, defaultedName, defaultedVersion;
     ValidationWarnings warnings;  // texts expanded like the fields
 };
 
@@ -180,21 +180,21 @@ TEST_F(ValidatorFolder, DefaultedFlagsAreNeverCleared)
     record.version = u"2.0.0.0";
     ASSERT_EQ(SettingsValidator::Check(record, warnings), 0);
     EXPECT_EQ(record.targetFile, u"mine.exe");
-    EXPECT_EQ(record.targetFileDefaulted, 1);
-    EXPECT_EQ(record.displayNameDefaulted, 1);
-    EXPECT_EQ(record.versionDefaulted, 1);
+    EXPECT_TRUE(record.targetFileDefaulted);
+    EXPECT_TRUE(record.displayNameDefaulted);
+    EXPECT_TRUE(record.versionDefaulted);
 
     // Replacing a rejected value is no defaulting.
     GenSettings forced;
     forced.sourceFile = record.sourceFile;
     forced.targetFile = u"a*b";
     forced.version = u"1.2";
-    forced.force = 1;
+    forced.force = true;
     ASSERT_EQ(SettingsValidator::Check(forced, warnings), 0);
     EXPECT_EQ(forced.targetFile, u"demo.exe");
     EXPECT_EQ(forced.version, u"1.0.0.0");
-    EXPECT_EQ(forced.targetFileDefaulted, 0);
-    EXPECT_EQ(forced.versionDefaulted, 0);
+    EXPECT_FALSE(forced.targetFileDefaulted);
+    EXPECT_FALSE(forced.versionDefaulted);
 }
 
 TEST_F(ValidatorFolder, RefusalsThatForceDoesNotLift)
@@ -228,7 +228,7 @@ TEST_F(ValidatorFolder, RefusalsThatForceDoesNotLift)
         {"a package over it", big, u"", u"", u"", {}, PackageTooLarge},
     };
     for (const auto& c : cases) {
-        for (const int force : {0, 1}) {
+        for (const bool force : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.label << (force ? " with force" : ""));
             GenSettings record;
             record.generatorFolder = folder;

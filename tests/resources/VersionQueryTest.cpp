@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "pe/ByteReader.h"
+#include "pe/ByteWriter.h"
 #include "resources/VersionQuery.h"
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"

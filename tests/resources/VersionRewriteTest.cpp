@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pe/ByteReader.h"
+#include "pe/ByteWriter.h"
 #include "resources/VersionInfoBuilder.h"
 #include "resources/VersionQuery.h"
 #include "resources/VersionRewrite.h"

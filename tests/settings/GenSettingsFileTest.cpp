@@ -183,10 +183,10 @@ TEST_F(GenSettingsFileTest, SavedFileHasTheFormatsExactShape)
     record.Set(TargetFile, u"NotesSetup.exe");
     record.Set(DisplayName, u"Notes & Co");
     record.Set(Version, u"1.2.0.0");
-    record.Set(DisplayName, u"Notizen f\u00fcr M\u00fcller", 1031, 1);
-    record.Set(DisplayName, u"\u30ce\u30fc\u30c8", 1041, 1);
-    record.Set(DisplayName, u"Nombre", 3082, 0);  // stored, but not marked as set: written empty
-    record.Set(DisplayName, u"US", 1033, 1);      // the default language is never a location
+    record.Set(DisplayName, u"Notizen f\u00fcr M\u00fcller", 1031, true);
+    record.Set(DisplayName, u"\u30ce\u30fc\u30c8", 1041, true);
+    record.Set(DisplayName, u"Nombre", 3082, false);  // stored, but not marked as set: written empty
+    record.Set(DisplayName, u"US", 1033, true);      // the default language is never a location
 
     GenSettingsFile file;
     EXPECT_EQ(file.AssignSettings(record), SettingsFileOk);

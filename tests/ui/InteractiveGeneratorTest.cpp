@@ -146,7 +146,7 @@ TEST_F(InteractiveGeneratorTest, StoredSettingsFillTheDialogAndKeepTheirLanguage
     // The dialog edits the default language only; the German name stays in the record.
     EXPECT_EQ(generator.settings.Get(Version), u"2.0.0.0");
     EXPECT_EQ(generator.settings.Get(DisplayName, 1031), u"Notizen");
-    EXPECT_EQ(generator.settings.displayNameSet.at(1031), 1);
+    EXPECT_TRUE(generator.settings.displayNameSet.at(1031));
     EXPECT_EQ(generator.settings.Get(DisplayName, 1036), u"Notes");
 
     // ...and goes back into the file the start-up code writes next.
@@ -157,7 +157,7 @@ TEST_F(InteractiveGeneratorTest, StoredSettingsFillTheDialogAndKeepTheirLanguage
     EXPECT_EQ(reread.Get(Version), u"2.0.0.0");
     EXPECT_EQ(reread.Get(SourceFile), U(package));
     EXPECT_EQ(reread.Get(DisplayName, 1031), u"Notizen");
-    EXPECT_EQ(reread.displayNameSet.at(1031), 1);
+    EXPECT_TRUE(reread.displayNameSet.at(1031));
 }
 
 TEST_F(InteractiveGeneratorTest, RefusedGenerateShowsTheFirstProblemAndKeepsTheEntries)
@@ -234,7 +234,7 @@ TEST_F(InteractiveGeneratorTest, CorrectedEntriesAreAcceptedOnTheNextGenerate)
     EXPECT_EQ(generator.settings.Get(TargetFile), u"Notes.exe");
     EXPECT_EQ(generator.settings.Get(DisplayName), u"Notes");
     EXPECT_EQ(generator.settings.Get(Version), u"1.0.0.0");
-    EXPECT_EQ(generator.settings.force, 0);
+    EXPECT_FALSE(generator.settings.force);
 
     // The success box comes after the dialog has closed, with the plain title.
     generator.ReportSuccess();

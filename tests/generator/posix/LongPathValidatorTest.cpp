@@ -32,7 +32,7 @@ TEST(SettingsValidatorLongPaths, ReplacementNameIsNotTestedAgain)
     GenSettings record;
     record.sourceFile = platform::JoinPath(folder, u"a:b.qpk");
     record.targetFile = std::u16string(300, u'n');
-    record.force = 1;
+    record.force = true;
     ValidationWarnings warnings;
     EXPECT_EQ(SettingsValidator::Check(record, warnings), 0);
     EXPECT_EQ(record.targetFile, u"a:b.exe");
