@@ -39,7 +39,7 @@ EOF
 
 template=""
 for candidate in "$(dirname "$program")/PackageInstaller.exe" "$build/template/PackageInstaller.exe" \
-                 "$build/tests/builder/fixtures/full/PackageInstaller.exe"; do
+                 "$build/tests/generator/fixtures/full/PackageInstaller.exe"; do
   if [ -f "$candidate" ]; then template=$candidate; break; fi
 done
 [ -n "$template" ] || { echo "bench-run: no PackageInstaller.exe; build first (make linux)"; exit 1; }

@@ -15,6 +15,7 @@ inline constexpr std::uint32_t DosNtHeadersOffset = 0x3c;   // e_lfanew: where t
 // NT headers: the signature and the COFF file header, then the optional header. Offsets from the signature.
 inline constexpr std::uint32_t NtFixedSize = 24;            // signature (4) + file header (20)
 inline constexpr std::uint32_t NtNumberOfSections = 6;
+inline constexpr std::size_t MaxSectionCount = 0xFFFF;   // NumberOfSections is 16 bits
 inline constexpr std::uint32_t NtPointerToSymbolTable = 12;
 inline constexpr std::uint32_t NtNumberOfSymbols = 16;
 inline constexpr std::uint32_t NtSizeOfOptionalHeader = 20;
@@ -68,6 +69,8 @@ inline constexpr std::uint32_t DebugPointerToRawData = 24;
 
 // Base relocation blocks: page RVA and block size, then 16-bit entries of type (high 4 bits) and offset.
 inline constexpr std::uint32_t RelocBlockHeaderSize = 8;
+inline constexpr unsigned RelocTypeShift = 12;            // type 0 only pads a block
+inline constexpr std::uint16_t RelocOffsetMask = 0x0FFF;
 
 // The resource directory: tables of 16 bytes whose last two words count the named and the id entries,
 // each table followed by its 8-byte entries; leaves are 16-byte data entries (RVA, size, code page).

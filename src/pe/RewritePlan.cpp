@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint32_t MaxRelocationBytes = 64u << 20;
 // Loaded images do not read back what lies past 2 GiB, so none is grown beyond it.
 constexpr std::uint64_t MaxLoadableImage = 1ull << 31;
+// More debug entries than any linker writes; a hostile directory cannot make the patch work unbounded.
+constexpr std::uint32_t DebugEntriesPatched = 4096;
 constexpr std::uint32_t NoRva = 0xFFFFFFFFu;
 
 
@@ -109,7 +111,8 @@ private:
             for (std::uint32_t i = 0; i < entries / 2; ++i) {
                 std::uint16_t entry = 0;
                 reader.ReadU16(entry);
-                if ((entry >> 12) != 0 && std::uint64_t(page) + (entry & 0xFFF) >= rva) return false;
+                if ((entry >> pe::RelocTypeShift) != 0 && std::uint64_t(page) + (entry & pe::RelocOffsetMask) >= rva)
+                    return false;
             }
             reader.Skip(entries % 2);
         }
@@ -212,7 +215,7 @@ private:
         if (!ByteReader(source, tableEnd, sizeof room).ReadBytes(room)) return FormatStatus::LayoutRefused;
         if (std::any_of(room, room + sizeof room, [](std::uint8_t b) { return b != 0; }))
             return FormatStatus::LayoutRefused;
-        if (plan.sections.size() >= 0xFFFF) return FormatStatus::LayoutRefused;
+        if (plan.sections.size() >= pe::MaxSectionCount) return FormatStatus::LayoutRefused;
 
         std::uint64_t virtualEnd = pe::AlignUp(image.SizeOfHeaders(), image.SectionAlignment());
         for (const PeSection& s : plan.sections)
@@ -282,7 +285,7 @@ private:
     {
         const PeDataDirectory debug = image.Directory(pe::DirectoryDebug);
         if (debug.rva == 0 || debug.size < pe::DebugEntrySize) return FormatStatus::Ok;
-        const std::uint32_t count = std::min<std::uint32_t>(debug.size / pe::DebugEntrySize, 4096);
+        const std::uint32_t count = std::min<std::uint32_t>(debug.size / pe::DebugEntrySize, DebugEntriesPatched);
         std::uint64_t at = 0;
         // Entries not in the file are left alone.
         if (!image.RvaToOffset(debug.rva, count * pe::DebugEntrySize, at)) return FormatStatus::Ok;

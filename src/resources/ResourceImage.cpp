@@ -7,17 +7,17 @@
 ResourceImage::ResourceImage() : image(std::make_unique<PeImage>()) {}
 ResourceImage::~ResourceImage() = default;
 
-int ResourceImage::Load(const std::u16string& path)
+FormatStatus ResourceImage::Load(const std::u16string& path)
 {
     Close();
     FormatStatus rc = image->Open(path);
     if (rc == FormatStatus::Ok) rc = image->ReadResources(tree);
     if (rc != FormatStatus::Ok) {
         Close();
-        return static_cast<int>(rc);
+        return rc;
     }
     loaded = true;
-    return 0;
+    return FormatStatus::Ok;
 }
 
 void ResourceImage::Close()

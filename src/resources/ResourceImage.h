@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pe/FormatStatus.h"
 #include "pe/ResourceTree.h"
 
 class PeImage;
@@ -17,10 +18,10 @@ public:
     ResourceImage(const ResourceImage&) = delete;
     ResourceImage& operator=(const ResourceImage&) = delete;
 
-    // Opens the file and reads its resource directory (not the resource data). 0 on success; else
-    // the FormatStatus, as an int, when the file is missing or is not a PE image we can read.
+    // Opens the file and reads its resource directory (not the resource data); not Ok when the file
+    // is missing or is not a PE image we can read.
     // A valid image without resources loads with an empty tree.
-    int Load(const std::u16string& path);
+    FormatStatus Load(const std::u16string& path);
     // Releases the file; the tree and every ResourceData taken from it become invalid.
     void Close();
     bool IsLoaded() const { return loaded; }

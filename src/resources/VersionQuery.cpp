@@ -22,7 +22,7 @@ bool LoadVersionResource(const std::u16string& path, std::vector<std::uint8_t>* 
 {
     size = 0;
     ResourceImage image;
-    if (image.Load(path) != 0) return false;
+    if (image.Load(path) != FormatStatus::Ok) return false;
     const ResourceData* data = image.Find(ResourceKey::Id(pe::ResourceTypeVersion), ResourceKey::Id(VersionResourceId));
     if (!data || data->Size() == 0) return false;
     if (bytes && !image.ReadBytes(*data, *bytes)) return false;

@@ -189,6 +189,6 @@ TEST(PeHostile, SectionsOverlappingInMemoryAreRefused)
     Put32(bytes, SectionTable + 12, rsrcRva - 0x300);
     testfiles::Write(path, ToString(bytes));
     ResourceImage image;
-    EXPECT_EQ(image.Load(path), 0);
+    EXPECT_EQ(image.Load(path), FormatStatus::Ok);
     ASSERT_NE(image.Find(ResourceKey::Name(u"BIN"), ResourceKey::Id(300)), nullptr);
 }

@@ -148,9 +148,9 @@ TEST(PeRewrite, LayoutsKeepEverythingElse)
         Snapshot expected = before;
         expected[SnapshotKey(u"BIN", u"#300", 1033)] = {0, Filled(c.binSize, 42)};
         expected[SnapshotKey(u"#6", u"#33", 1033)] = {0, Filled(60, 43)};
-        int rc = -99;
+        FormatStatus rc = FormatStatus::NotOpened;
         const Snapshot after = SnapshotResources(path, &rc);
-        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(rc, FormatStatus::Ok);
         EXPECT_EQ(SnapshotDifferences(expected, after), "");
         for (const std::string& problem : CheckImage(output)) ADD_FAILURE() << problem;
 
@@ -362,7 +362,7 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
         std::uint64_t neighbour = 0;
         {
             ResourceImage in;
-            ASSERT_EQ(in.Load(path), 0);
+            ASSERT_EQ(in.Load(path), FormatStatus::Ok);
             const ResourceData* old = in.FindExact(Id(6), Id(33), 1033);
             ASSERT_NE(old, nullptr);
             neighbour = old->offset;
@@ -378,7 +378,7 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
             ASSERT_EQ(update.End(false), FormatStatus::Ok);
         }
         ResourceImage out;
-        ASSERT_EQ(out.Load(path), 0);
+        ASSERT_EQ(out.Load(path), FormatStatus::Ok);
         Bytes bytes;
         const ResourceData* part = out.FindExact(Id(6), Id(34), 1033);
         ASSERT_NE(part, nullptr);
@@ -518,7 +518,7 @@ TEST(PeRewrite, FindChoosesNeutralThenEnglishThenFirst)
     tree.Put(Id(6), Id(3), 1041, ResourceData::FromBytes(Text("ja")));
     tree.Put(Id(6), Id(3), 1036, ResourceData::FromBytes(Text("fr")));
     ResourceImage image;
-    ASSERT_EQ(image.Load(WriteTemp(Build(WithResources(tree)))), 0);
+    ASSERT_EQ(image.Load(WriteTemp(Build(WithResources(tree)))), FormatStatus::Ok);
     const std::pair<std::uint16_t, const char*> expected[] = {{1, "neutral"}, {2, "en"}, {3, "fr"}};
     for (const auto& [id, text] : expected) {
         const ResourceData* data = image.Find(Id(6), Id(id));

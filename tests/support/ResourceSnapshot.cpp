@@ -11,13 +11,13 @@ std::string SnapshotKey(const std::u16string& type, const std::u16string& name, 
     return ToUtf8(type) + "/" + ToUtf8(name) + "/" + std::to_string(language);
 }
 
-Snapshot SnapshotResources(const std::u16string& path, int* rc)
+Snapshot SnapshotResources(const std::u16string& path, FormatStatus* rc)
 {
     Snapshot snapshot;
     ResourceImage image;
-    const int loaded = image.Load(path);
+    const FormatStatus loaded = image.Load(path);
     if (rc) *rc = loaded;
-    if (loaded != 0) return snapshot;
+    if (loaded != FormatStatus::Ok) return snapshot;
     image.Tree().ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                              const ResourceData& data) {
         SnapshotEntry entry;

@@ -35,7 +35,7 @@ std::optional<std::vector<std::uint8_t>> Resource(const std::u16string& file, co
                                                   const ResourceKey& name, std::uint16_t language)
 {
     ResourceImage image;
-    if (image.Load(file) != 0) return std::nullopt;
+    if (image.Load(file) != FormatStatus::Ok) return std::nullopt;
     const ResourceData* data = image.FindExact(type, name, language);
     std::vector<std::uint8_t> bytes;
     if (!data || !image.ReadBytes(*data, bytes)) return std::nullopt;
@@ -46,7 +46,7 @@ std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> AllResources(c
 {
     std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> all;
     ResourceImage image;
-    if (image.Load(file) != 0) return all;
+    if (image.Load(file) != FormatStatus::Ok) return all;
     image.Tree().ForEach([&](const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                              const ResourceData& data) {
         std::vector<std::uint8_t> bytes;

@@ -101,7 +101,8 @@ TEST(IconFiles, DirectoryBitCountsAreTheImagesOwnExceptWhereZeroed)
 {
     for (const char* name : {"installer.ico", "test-legacy.ico", "test-modern.ico"}) {
         for (const Image& i : Images(ReadIconFile(name), 1)) {
-            if (!i.png) EXPECT_EQ(i.listedBits, i.headerBits) << name;
+            if (i.png) continue;   // a PNG image has no header bit count to compare with
+            EXPECT_EQ(i.listedBits, i.headerBits) << name;
         }
     }
     for (const Image& i : Images(ReadIconFile("test-bitcount0.ico"), 1)) EXPECT_EQ(i.listedBits, 0u);

@@ -209,9 +209,9 @@ void CheckHeaders(const fs::path& input, const fs::path& output)
 // Our reader, the header checks and llvm-readobj all see exactly the expected resources.
 void CheckStamped(const fs::path& input, const fs::path& target, const Snapshot& expected)
 {
-    int rc = -1;
+    FormatStatus rc = FormatStatus::NotOpened;
     const Snapshot after = SnapshotResources(target.u16string(), &rc);
-    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(rc, FormatStatus::Ok);
     EXPECT_EQ(SnapshotDifferences(expected, after), "");
     CheckHeaders(input, target);
     if (HaveTool("llvm-readobj")) CheckWithReadobj(input, target, after);

@@ -79,7 +79,7 @@ TEST(SystemLoader, FindsWhatOurReaderFinds)
         }
 
         ResourceImage ours;
-        ASSERT_EQ(ours.Load(path), 0);
+        ASSERT_EQ(ours.Load(path), FormatStatus::Ok);
         EXPECT_EQ(ours.Tree().Count(), 4u);
         HMODULE module = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module, nullptr) << GetLastError();

@@ -14,7 +14,7 @@ TEST(XmlSerialize, EscapesAsSettingsFilesHaveAlwaysBeenWritten)
         std::u16string value;
         const char* attribute;  // as written between the quotes
         const char* text;       // as written as element content
-        std::u16string kept;    // what an attribute reads back as; empty: the value itself
+        std::u16string kept = {};   // what an attribute reads back as; empty: the value itself
     };
     const Case cases[] = {
         {"markup", u"a&b<c>d\"e'f", "a&amp;b&lt;c>d&quot;e'f", "a&amp;b&lt;c&gt;d\"e'f"},

@@ -18,6 +18,7 @@
 #include "text/Texts.h"
 #include "platform/Utf.h"
 #include "resources/ResourceImage.h"
+#include "support/FormatStatusPrint.h"
 #include "support/ScratchFolder.h"
 #include "support/WindowDriver.h"
 #include "ui/InteractiveGenerator.h"
@@ -558,7 +559,7 @@ TEST(DialogTemplate, ProgramCarriesTheDesignedTemplate)
     // Read with our own PE reader, and the loader's view must be the same bytes.
     const std::wstring program = HostPath(PACKWRIGHT_EXE).wstring();
     ResourceImage resources;
-    ASSERT_EQ(resources.Load(FromWide(program)), 0) << "cannot read " << PACKWRIGHT_EXE;
+    ASSERT_EQ(resources.Load(FromWide(program)), FormatStatus::Ok) << "cannot read " << PACKWRIGHT_EXE;
     const ResourceData* entry = resources.Find(ResourceKey::Id(5), ResourceKey::Id(TemplateId));  // RT_DIALOG
     ASSERT_NE(entry, nullptr);
     std::vector<std::uint8_t> bytes;

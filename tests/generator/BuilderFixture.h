@@ -77,7 +77,7 @@ inline std::optional<Bytes> ResourceBytes(const std::u16string& file, const Reso
                                           std::uint16_t language)
 {
     ResourceImage image;
-    if (image.Load(file) != 0) return std::nullopt;
+    if (image.Load(file) != FormatStatus::Ok) return std::nullopt;
     const ResourceData* data = image.FindExact(type, ResourceKey::Id(id), language);
     if (!data) return std::nullopt;
     Bytes bytes;
