@@ -89,6 +89,8 @@ inline constexpr std::uint16_t ResourceTypeIcon = 3;
 inline constexpr std::uint16_t ResourceTypeString = 6;
 inline constexpr std::uint16_t ResourceTypeGroupIcon = 14;
 inline constexpr std::uint16_t ResourceTypeVersion = 16;
+// A file's version information is the version resource with this id.
+inline constexpr std::uint16_t VersionResourceId = 1;
 
 // The language the stamper writes in and the loader prefers after the neutral one: English (United States).
 inline constexpr std::uint16_t LanguageNeutral = 0;

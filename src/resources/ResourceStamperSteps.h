@@ -12,7 +12,7 @@
 class ResourceUpdate;
 
 using pe::LanguageEnglishUs;
-inline constexpr std::uint16_t VersionResourceId = 1;
+using pe::VersionResourceId;
 
 // The key the resource tree uses for a stamper type.
 ResourceKey TypeKey(const ResourceType& type);

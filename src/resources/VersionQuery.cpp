@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint16_t VersionResourceId = 1;
-
 // A child whose value runs past it ends the search as a malformed resource would.
 bool KeyOrBadValue(const VersionNode& child, std::u16string_view key)
 {
@@ -23,7 +21,7 @@ bool LoadVersionResource(const std::u16string& path, std::vector<std::uint8_t>* 
     size = 0;
     ResourceImage image;
     if (image.Load(path) != FormatStatus::Ok) return false;
-    const ResourceData* data = image.Find(ResourceKey::Id(pe::ResourceTypeVersion), ResourceKey::Id(VersionResourceId));
+    const ResourceData* data = image.Find(ResourceKey::Id(pe::ResourceTypeVersion), ResourceKey::Id(pe::VersionResourceId));
     if (!data || data->Size() == 0) return false;
     if (bytes && !image.ReadBytes(*data, *bytes)) return false;
     size = data->Size();
