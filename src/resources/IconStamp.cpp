@@ -6,10 +6,6 @@
 #include "resources/ResourceStamperSteps.h"
 #include "resources/ResourceUpdate.h"
 
-namespace {
-constexpr int NotAnIconFileText = 647;
-} // namespace
-
 StampResult ResourceStamper::ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
                                            std::vector<IconGroupEntry>& group)
 {
@@ -35,7 +31,7 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
     std::vector<IconFileEntry> images;
     if (const FormatStatus status = ReadIconFile(source, images); status != FormatStatus::Ok) {
         // A failed read has recorded its own cause; anything else is the file's content.
-        if (status != FormatStatus::ReadFailed) platform::RecordFailureText(iconPath, NotAnIconFileText);
+        if (status != FormatStatus::ReadFailed) platform::RecordFailureText(iconPath, TextId::NotAnIconFileReason);
         return StampResultOf(status);
     }
     // Every image must be there before the first one is written.

@@ -13,15 +13,9 @@
 
 namespace {
 
-// String-table numbers of the file's element and attribute names.
-constexpr int RootName = 501;
-constexpr int RootVersionName = 502;
-constexpr int InstallerName = 503;
-constexpr int FieldNames[] = {504, 505, 506, 507, 508, 509};  // by SettingKey
-constexpr int LocationName = 510;
-constexpr int LcidName = 511;
-constexpr int LocationsName = 522;
-constexpr int DisplayNameName = 507;
+// The names of the fields' attributes and elements, by SettingKey.
+constexpr TextId FieldNames[] = {TextId::XmlSourceFile,  TextId::XmlTargetPath, TextId::XmlTargetFile,
+                                 TextId::XmlDisplayName, TextId::XmlVersion,    TextId::XmlIconPath};
 constexpr std::uint16_t DefaultLanguage = 1033;  // its name is the plain displayName, never a location
 
 // The table entry whose id equals the low 16 bits of the number, or 0.
@@ -38,11 +32,11 @@ std::u16string LastCause()
 {
     const std::optional<platform::FailureCause> cause = platform::TakeFailure();
     if (!cause) return u"unknown cause";
-    return cause->reasonText != 0 ? LoadText(cause->reasonText) : cause->systemReason;
+    return cause->reasonText ? LoadText(*cause->reasonText) : cause->systemReason;
 }
 
 // The empty root element, the document every save starts from.
-std::u16string SkeletonText() { return FormatText(u"<%s/>", {LoadText(RootName)}); }
+std::u16string SkeletonText() { return FormatText(u"<%s/>", {LoadText(TextId::XmlRoot)}); }
 
 std::u16string ReadProgramVersion()
 {
@@ -71,9 +65,9 @@ int GenSettingsFile::LoadFrom(const std::u16string& path)
 
 int GenSettingsFile::ReadRecord()
 {
-    const XmlNode root = parser.SelectFirst(RootName);
+    const XmlNode root = parser.SelectFirst(TextId::XmlRoot);
     if (!root) return SettingsFileNoRoot;
-    const XmlNode installer = parser.SelectFirst(InstallerName, root);
+    const XmlNode installer = parser.SelectFirst(TextId::XmlInstaller, root);
     // A root without an installer element holds no settings: the record stays fresh. (Reading
     // on without a context would pick up same-named elements from anywhere in the document.)
     if (!installer) return SettingsFileOk;
@@ -91,9 +85,10 @@ void GenSettingsFile::ReadField(int key, const XmlNode& installer)
 
 void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
 {
-    XmlNodeList locations = parser.SelectAll(LocationName, installer);
+    XmlNodeList locations = parser.SelectAll(TextId::XmlLocation, installer);
     for (XmlNode location = locations.NextNode(); location; location = locations.NextNode()) {
-        const std::uint16_t language = SupportedLanguage(LeadingDecimal(XmlParser::GetAttribute(LcidName, location)));
+        const std::u16string lcid = XmlParser::GetAttribute(TextId::XmlLcid, location);
+        const std::uint16_t language = SupportedLanguage(LeadingDecimal(lcid));
         if (language == 0) continue;
         std::u16string name;
         if (XmlParser::GetText(location, name) && !name.empty()) Set(DisplayName, name, language, true);
@@ -153,17 +148,17 @@ int GenSettingsFile::Failed(int code, std::u16string reason)
 
 void GenSettingsFile::WriteRecord()
 {
-    parser.SetAttribute(RootVersionName, programVersion);
-    const XmlNode installer = parser.AddElement(InstallerName, u"");
+    parser.SetAttribute(TextId::XmlRootVersion, programVersion);
+    const XmlNode installer = parser.AddElement(TextId::XmlInstaller, u"");
     for (int key = SourceFile; key <= TargetFile; ++key) parser.SetAttribute(FieldNames[key], Get(key), installer);
     for (int key = DisplayName; key <= IconPath; ++key) parser.AddElement(FieldNames[key], Get(key), installer);
-    const XmlNode locations = parser.AddElement(LocationsName, u"", installer);
+    const XmlNode locations = parser.AddElement(TextId::XmlLocations, u"", installer);
     for (std::uint16_t language : SupportedLanguages) {
         if (language == DefaultLanguage) continue;
-        const XmlNode location = parser.AddElement(LocationName, u"", locations);
-        parser.SetAttribute(LcidName, FromUtf8(std::to_string(language)), location);
+        const XmlNode location = parser.AddElement(TextId::XmlLocation, u"", locations);
+        parser.SetAttribute(TextId::XmlLcid, FromUtf8(std::to_string(language)), location);
         const auto set = displayNameSet.find(language);
         const bool named = set != displayNameSet.end() && set->second;
-        parser.AddElement(DisplayNameName, named ? Get(DisplayName, language) : std::u16string(), location);
+        parser.AddElement(TextId::XmlDisplayName, named ? Get(DisplayName, language) : std::u16string(), location);
     }
 }

@@ -53,23 +53,26 @@ std::u16string XmlParser::GetElementText(const std::u16string& name, const XmlNo
     return text;
 }
 
-XmlNode XmlParser::SelectFirst(int nameId, const XmlNode& context) { return SelectFirst(LoadText(nameId), context); }
+XmlNode XmlParser::SelectFirst(TextId nameId, const XmlNode& context) { return SelectFirst(LoadText(nameId), context); }
 
-XmlNodeList XmlParser::SelectAll(int nameId, const XmlNode& context) { return SelectAll(LoadText(nameId), context); }
+XmlNodeList XmlParser::SelectAll(TextId nameId, const XmlNode& context) { return SelectAll(LoadText(nameId), context); }
 
-XmlNode XmlParser::AddElement(int nameId, const std::u16string& text, const XmlNode& parent)
+XmlNode XmlParser::AddElement(TextId nameId, const std::u16string& text, const XmlNode& parent)
 {
     return AddElement(LoadText(nameId), text, parent);
 }
 
-bool XmlParser::SetAttribute(int nameId, const std::u16string& value, const XmlNode& element)
+bool XmlParser::SetAttribute(TextId nameId, const std::u16string& value, const XmlNode& element)
 {
     return SetAttribute(LoadText(nameId), value, element);
 }
 
-std::u16string XmlParser::GetElementText(int nameId, const XmlNode& context)
+std::u16string XmlParser::GetElementText(TextId nameId, const XmlNode& context)
 {
     return GetElementText(LoadText(nameId), context);
 }
 
-std::u16string XmlParser::GetAttribute(int nameId, const XmlNode& node) { return GetAttribute(LoadText(nameId), node); }
+std::u16string XmlParser::GetAttribute(TextId nameId, const XmlNode& node)
+{
+    return GetAttribute(LoadText(nameId), node);
+}

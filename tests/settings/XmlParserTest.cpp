@@ -76,7 +76,7 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
 
     // Below a context: any depth, document order, never the context itself.
     EXPECT_EQ(XmlParser::GetAttribute(u"sourceFile", parser.SelectFirst(u"installer", root)), u"deep");
-    EXPECT_EQ(XmlParser::GetAttribute(u"sourceFile", parser.SelectFirst(503, root)), u"deep");
+    EXPECT_EQ(XmlParser::GetAttribute(u"sourceFile", parser.SelectFirst(TextId::XmlInstaller, root)), u"deep");
     EXPECT_EQ(XmlParser::GetAttribute(u"id", parser.SelectFirst(u"PackageInstallerGenerator", root)), u"inner");
     XmlNodeList below = parser.SelectAll(u"installer", root);
     below.NextNode();
@@ -87,7 +87,7 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
 
     // Without a context: anywhere, the document element first.
     EXPECT_EQ(XmlParser::GetAttribute(u"version", parser.SelectFirst(u"PackageInstallerGenerator")), u"7");
-    EXPECT_EQ(XmlParser::GetAttribute(u"version", parser.SelectFirst(501)), u"7");
+    EXPECT_EQ(XmlParser::GetAttribute(u"version", parser.SelectFirst(TextId::XmlRoot)), u"7");
 
     XmlNodeList all = parser.SelectAll(u"installer");
     ASSERT_TRUE(all);
@@ -104,8 +104,8 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
 
     // The root's own name below the root: nothing, unless an element below has that name too.
     LoadDocument(parser, "<PackageInstallerGenerator><installer/></PackageInstallerGenerator>");
-    EXPECT_FALSE(parser.SelectFirst(501, parser.RootElement()));
-    EXPECT_TRUE(parser.SelectFirst(503, parser.RootElement()));
+    EXPECT_FALSE(parser.SelectFirst(TextId::XmlRoot, parser.RootElement()));
+    EXPECT_TRUE(parser.SelectFirst(TextId::XmlInstaller, parser.RootElement()));
 }
 
 TEST_F(XmlParserTest, NothingIsSelectedWithoutADocument)
@@ -147,7 +147,7 @@ TEST_F(XmlParserTest, ElementTextIsTheWholeSubtreeWithoutIndentation)
         SCOPED_TRACE(ToUtf8(c.name));
         EXPECT_EQ(parser.GetElementText(c.name, root), c.text);
     }
-    EXPECT_EQ(parser.GetElementText(507, root), u"Notes");
+    EXPECT_EQ(parser.GetElementText(TextId::XmlDisplayName, root), u"Notes");
     std::u16string text;
     EXPECT_TRUE(XmlParser::GetText(parser.SelectFirst(u"inner"), text));
     EXPECT_EQ(text, u"Notes");
@@ -174,7 +174,7 @@ TEST_F(XmlParserTest, AttributeEmptyAndAbsentReadAlike)
         SCOPED_TRACE(ToUtf8(c.name));
         EXPECT_EQ(XmlParser::GetAttribute(c.name, installer), c.value);
     }
-    EXPECT_EQ(XmlParser::GetAttribute(505, installer), u"C:\\Out");
+    EXPECT_EQ(XmlParser::GetAttribute(TextId::XmlTargetPath, installer), u"C:\\Out");
     EXPECT_EQ(XmlParser::GetAttribute(u"lcid", parser.SelectFirst(u"bare")), u"");
 }
 
@@ -186,12 +186,12 @@ TEST_F(XmlParserTest, AddedElementsAndAttributesSurviveSaveAndLoad)
         ASSERT_TRUE(parser.Load(file));
         const XmlNode empty = parser.AddElement(u"empty", u"");
         ASSERT_TRUE(empty);
-        const XmlNode filled = parser.AddElement(503, u"Notes & <Co>");
+        const XmlNode filled = parser.AddElement(TextId::XmlInstaller, u"Notes & <Co>");
         ASSERT_TRUE(filled);
         ASSERT_TRUE(parser.AddElement(u"child", u"inside", empty));
         EXPECT_TRUE(parser.SetAttribute(u"version", u"1, 0, 0, 13"));
-        EXPECT_TRUE(parser.SetAttribute(504, u"C:\\a \"b\".qpk", filled));
-        EXPECT_TRUE(parser.SetAttribute(504, u"second", filled));  // replaces the value
+        EXPECT_TRUE(parser.SetAttribute(TextId::XmlSourceFile, u"C:\\a \"b\".qpk", filled));
+        EXPECT_TRUE(parser.SetAttribute(TextId::XmlSourceFile, u"second", filled));  // replaces the value
         EXPECT_FALSE(parser.AddElement(u"", u"x"));
         EXPECT_TRUE(parser.Save());
     }
