@@ -6,7 +6,7 @@
 #include "platform/UserLanguage.h"
 #include "pe/ByteReader.h"
 #include "ownversion/VersionInfoReading.h"
-#include "resources/VersionQuery.h"
+#include "formats/VersionQuery.h"
 #include "text/AsciiText.h"
 
 namespace {
