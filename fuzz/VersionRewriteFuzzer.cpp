@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "ownversion/FileVersionInfo.h"
-#include "ownversion/VersionInfoReading.h"
 #include "formats/VersionQuery.h"
 #include "formats/VersionRewrite.h"
+#include "ownversion/FileVersionInfo.h"
+#include "ownversion/VersionInfoReading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

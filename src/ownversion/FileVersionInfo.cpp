@@ -5,8 +5,8 @@
 
 #include "platform/UserLanguage.h"
 #include "pe/ByteReader.h"
-#include "ownversion/VersionInfoReading.h"
 #include "formats/VersionQuery.h"
+#include "ownversion/VersionInfoReading.h"
 #include "text/AsciiText.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The version stamp: ProductVersion and FileVersion of the 040904b0 table, then the fixed numbers.
 #include "pe/ByteReader.h"
 #include "formats/LoaderSearch.h"
-#include "resources/ResourceStamper.h"
-#include "resources/ResourceUpdate.h"
 #include "formats/VersionQuery.h"
 #include "formats/VersionRewrite.h"
+#include "resources/ResourceStamper.h"
+#include "resources/ResourceUpdate.h"
 
 namespace {
 const ResourceKey VersionType = ResourceKey::Id(ResourceTypeVersion);

@@ -234,6 +234,26 @@ TEST_F(XmlParserTest, SaveNeedsALoadOrAPath)
     EXPECT_EQ(parser.Save(), XmlSaveResult::NoPath);
 }
 
+TEST_F(XmlParserTest, SaveReplacesThroughASiblingFileAndLeavesNoOther)
+{
+    XmlParser parser;
+    ASSERT_TRUE(parser.LoadFromText(u"<root/>"));
+    const std::u16string missing = scratch.File(u"missing");
+    EXPECT_EQ(parser.Save(platform::JoinPath(missing, u"doc.xml")), XmlSaveResult::NotCreated);
+    EXPECT_FALSE(platform::PathExists(missing));
+
+    // A folder in the way takes the new file's rename; the new file goes again.
+    const std::u16string folder = scratch.File(u"folder.xml");
+    ASSERT_TRUE(platform::CreateFolder(folder));
+    EXPECT_EQ(parser.Save(folder), XmlSaveResult::NotWritten);
+    EXPECT_TRUE(platform::IsDirectory(folder));
+
+    const std::u16string file = scratch.Write(u"doc.xml", "<old/>");
+    ASSERT_EQ(parser.Save(file), XmlSaveResult::Saved);
+    EXPECT_NE(ScratchFolder::Read(file).find("<root/>"), std::string::npos);
+    EXPECT_EQ(ScratchFolder::Entries(scratch.Path()).size(), 2u);  // the folder and the file, no temporaries
+}
+
 TEST_F(XmlParserTest, LoadFromTextBuildsADocumentWithoutAFile)
 {
     XmlParser parser;
