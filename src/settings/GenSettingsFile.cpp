@@ -3,7 +3,6 @@
 
 #include "text/AsciiText.h"
 #include "text/Texts.h"
-#include "platform/FileIo.h"
 #include "platform/Platform.h"
 #include "platform/FailureCause.h"
 #include "platform/Utf.h"
