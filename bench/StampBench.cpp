@@ -18,7 +18,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/StamperHandle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "pe/ProgressSink.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceStamper.h"
 
 namespace {
 

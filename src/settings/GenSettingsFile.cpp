@@ -3,7 +3,6 @@
 
 #include "text/AsciiText.h"
 #include "text/Texts.h"
-#include "platform/FileIo.h"
 #include "platform/Platform.h"
 #include "platform/FailureCause.h"
 #include "platform/Utf.h"
@@ -101,43 +100,19 @@ int GenSettingsFile::SaveTo(const std::u16string& path)
     platform::ClearFailure();
     if (path.empty()) return Failed(SettingsFileNotWritable, u"no path for the settings file");
     if (platform::IsDirectory(path)) return Failed(SettingsFileNotWritable, u"a folder is in the way");
-    // The document is written beside the target and renamed over it, so the stored settings
-    // survive every failure on the way.
-    const std::u16string temporary = platform::SiblingTempPath(path);
-    platform::OutputFile file;
-    if (!file.Create(temporary)) return Failed(SettingsFileNotWritable, LastCause());
-    const int result = WriteDocument(file, temporary, path);
-    if (result != SettingsFileOk) platform::RemoveFile(temporary);
-    return result;
-}
-
-int GenSettingsFile::WriteDocument(platform::OutputFile& file, const std::u16string& temporary,
-                                   const std::u16string& path)
-{
     XmlParser::PrepareThread();
-    std::string bytes;
-    if (!parser.LoadFromText(SkeletonText())) {
-        file.Close();
-        return Failed(SettingsFileUnreadable, u"no XML document could be made");
-    }
+    if (!parser.LoadFromText(SkeletonText())) return Failed(SettingsFileUnreadable, u"no XML document could be made");
     WriteRecord();
-    if (!parser.Serialize(bytes)) {
-        file.Close();
-        return Failed(SettingsFileUnreadable, u"the XML document could not be written out");
+    // The parser's save writes beside the target and renames over it, so the stored settings
+    // survive every failure on the way.
+    switch (parser.Save(path)) {
+    case XmlSaveResult::Saved: return SettingsFileOk;
+    case XmlSaveResult::NotCreated: return Failed(SettingsFileNotWritable, LastCause());
+    case XmlSaveResult::NotWritten: return Failed(SettingsFileUnreadable, LastCause());
+    case XmlSaveResult::NoPath:
+    case XmlSaveResult::NoDocument: break;
     }
-    if (!file.Write(bytes.data(), bytes.size())) {
-        std::u16string reason = LastCause();
-        file.Close();
-        return Failed(SettingsFileUnreadable, std::move(reason));
-    }
-    // The replacement keeps the mode the user gave the old file (a private file stays private).
-    if (platform::PathExists(path)) platform::CopyPermissions(path, temporary);
-    // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
-    if (!file.Close()) return Failed(SettingsFileUnreadable, LastCause());
-    if (!platform::RenameReplacing(temporary, path)) return Failed(SettingsFileUnreadable, LastCause());
-    // The rename itself is durable only with the folder that holds it.
-    platform::SyncFolder(platform::RemoveFileSpec(path));
-    return SettingsFileOk;
+    return Failed(SettingsFileUnreadable, u"the XML document could not be written out");
 }
 
 int GenSettingsFile::Failed(int code, std::u16string reason)

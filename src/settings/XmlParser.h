@@ -35,6 +35,15 @@ public:
     std::shared_ptr<Impl> impl;
 };
 
+// How a save ended; the step that failed has recorded its cause (FailureCause.h), the first two excepted.
+enum class XmlSaveResult {
+    Saved,
+    NoPath,       // no path given and none loaded
+    NoDocument,   // nothing to write: no document element, or it could not be serialised
+    NotCreated,   // no file can be created beside the target; nothing was written
+    NotWritten,   // writing, syncing or renaming the new file failed; the target is as it was
+};
+
 class XmlParser {
 public:
     XmlParser();
@@ -55,8 +64,10 @@ public:
     bool LoadFromText(const std::u16string& text);
     // The document as the engine serialises it; false without a document element.
     bool Serialize(std::string& bytes) const;
-    // Writes Serialize's bytes to the file; an empty path saves to the path of the last Load.
-    bool Save(const std::u16string& path = {});
+    // Writes Serialize's bytes to the file; an empty path saves to the path of the last Load. The
+    // bytes go into a sibling file, which keeps an old file's permissions and is synced before it is
+    // renamed over the path, so the old file survives every failure on the way.
+    XmlSaveResult Save(const std::u16string& path = {});
     bool Unload();
 
     // Deepest nesting of elements a document may have, the document element being level 1.

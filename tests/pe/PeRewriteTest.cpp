@@ -7,7 +7,8 @@
 #include "platform/Utf.h"
 #include "pe/ByteSource.h"
 #include "pe/PeImage.h"
-#include "resources/ResourceImage.h"
+#include "pe/PeWriter.h"
+#include "formats/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
@@ -20,6 +21,14 @@ namespace {
 
 ResourceKey Id(std::uint16_t id) { return ResourceKey::Id(id); }
 ResourceKey Named(const std::u16string& name) { return ResourceKey::Name(name); }
+
+// A source file for UpdateFromFile, open for as long as the update holds it.
+std::shared_ptr<platform::InputFile> Opened(const std::u16string& path)
+{
+    auto file = std::make_shared<platform::InputFile>();
+    EXPECT_TRUE(file->Open(path));
+    return file;
+}
 
 Bytes Filled(std::size_t size, std::uint8_t seed)
 {
@@ -340,8 +349,8 @@ TEST(PeRewrite, AnImageInMemoryRewritesAsItsFileDoes)
             tree->Put(Named(u"BIN"), Id(300), 1033, ResourceData::FromBytes(Filled(5000, 42)));
             ASSERT_TRUE(tree->Remove(Id(16), Id(1), 1033));
         }
-        ASSERT_EQ(fromFile.WriteWithResources(fileTree, folder + u"file.exe"), FormatStatus::Ok);
-        ASSERT_EQ(fromMemory.WriteWithResources(memoryTree, folder + u"memory.exe"), FormatStatus::Ok);
+        ASSERT_EQ(WriteWithResources(fromFile, fileTree, folder + u"file.exe"), FormatStatus::Ok);
+        ASSERT_EQ(WriteWithResources(fromMemory, memoryTree, folder + u"memory.exe"), FormatStatus::Ok);
         const Bytes written = ReadBack(folder + u"memory.exe");
         EXPECT_EQ(FirstDifferences(written, ReadBack(folder + u"file.exe")), "");
         for (const std::string& problem : CheckImage(written)) ADD_FAILURE() << problem;
@@ -373,8 +382,9 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
         {
             ResourceUpdate update;
             ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
-            ASSERT_TRUE(update.UpdateFromFile(Id(6), Id(34), 1033, smallPath, neighbour, 150));
-            ASSERT_TRUE(update.UpdateFromFile(Named(u"PAYLOAD"), Id(300), 1033, largePath));
+            ASSERT_TRUE(update.UpdateFromFile(Id(6), Id(34), 1033, Opened(smallPath), neighbour, 150));
+            ASSERT_TRUE(update.UpdateFromFile(Named(u"PAYLOAD"), Id(300), 1033, Opened(largePath), 0,
+                                              static_cast<std::uint32_t>(large.size())));
             ASSERT_EQ(update.End(false), FormatStatus::Ok);
         }
         ResourceImage out;
@@ -486,16 +496,16 @@ TEST(PeRewrite, ImageWithoutResourcesGetsASection)
 TEST(PeRewrite, UpdateSemantics)
 {
     const std::u16string path = WriteTemp(Build(LayoutImage(SampleTree(), After::Nothing, true)));
-    const std::u16string source = WriteTemp(Filled(70000, 9), u"package.qpk");
+    const std::shared_ptr<platform::InputFile> source = Opened(WriteTemp(Filled(70000, 9), u"package.qpk"));
     ResourceUpdate update;
     ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
     // Replacing keeps the code page; an empty update stores a 0-byte resource, not a deletion.
     ASSERT_TRUE(update.Update(Id(6), Id(33), 1031, {}));
     ASSERT_TRUE(update.Update(Named(u"Bin"), Id(300), 1033, Filled(3, 3)));
-    ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(301), 1033, source));
+    ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(301), 1033, source, 0, 70000));
     ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(302), 1033, source, 100, 50));
+    // A range that runs past the end of the file is refused.
     EXPECT_FALSE(update.UpdateFromFile(Named(u"BIN"), Id(303), 1033, source, 69990, 50));
-    EXPECT_FALSE(update.UpdateFromFile(Named(u"BIN"), Id(304), 1033, source + u".missing"));
     ASSERT_EQ(update.End(false), FormatStatus::Ok);
 
     const Snapshot after = SnapshotResources(path);

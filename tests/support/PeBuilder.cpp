@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "pe/RsrcWriter.h"
+#include "pe/RsrcLayout.h"
 
 namespace testpe {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"

@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/Sha256.h"
 #include "platform/Utf.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceStamper.h"
 #include "support/CommandRun.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"

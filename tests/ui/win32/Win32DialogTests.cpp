@@ -17,7 +17,7 @@
 
 #include "text/Texts.h"
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 #include "support/FormatStatusPrint.h"
 #include "support/ScratchFolder.h"
 #include "support/WindowDriver.h"
