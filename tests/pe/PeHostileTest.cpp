@@ -43,7 +43,7 @@ Fixture Valid()
 }
 
 // Offset of the first entry's subtable (or leaf) at each level, walking entry 0 down.
-std::size_t FirstChild(const Fixture& f, std::size_t tableOffset) { return U32(f.bytes, f.rsrc + tableOffset + 20) & 0x7FFFFFFF; }
+std::size_t FirstChild(const Fixture& f, std::size_t tableOffset) { return U32At(f.bytes, f.rsrc + tableOffset + 20) & 0x7FFFFFFF; }
 
 // Opens the image and reads its resource directory, as every reader of the image does first.
 template <class Where> FormatStatus Parse(Where where)
@@ -89,7 +89,7 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
         {"file alignment 0", [](Fixture& f) { Put32(f.bytes, Optional + 36, 0); }, FormatStatus::BadHeaders},
         {"too many data directories", [](Fixture& f) { Put32(f.bytes, Optional + 108, 1000); }, FormatStatus::BadHeaders},
         {"directory outside the section",
-         [](Fixture& f) { Put32(f.bytes, Optional + 112 + 16, U32(f.bytes, Optional + 112 + 16) + 0x100000); },
+         [](Fixture& f) { Put32(f.bytes, Optional + 112 + 16, U32At(f.bytes, Optional + 112 + 16) + 0x100000); },
          FormatStatus::BadResources},
         {"subtable outside the section", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0xFFFFFFF0); }, FormatStatus::BadResources},
         {"table pointing at itself", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0x80000000); }, FormatStatus::BadResources},

@@ -242,7 +242,7 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         ASSERT_NE(moved->virtualAddress, SectionRva(image, debugInfo));
         Bytes fields(8);
         ASSERT_TRUE(out.ReadRva(out.Directory(pe::DirectoryDebug).rva + 20, fields.data(), 8));
-        const std::uint32_t address = U32(fields, 0), pointer = U32(fields, 4);
+        const std::uint32_t address = U32At(fields, 0), pointer = U32At(fields, 4);
         EXPECT_EQ(address, moved->virtualAddress + 16);
         EXPECT_EQ(pointer, moved->pointerToRawData + 16);
         Bytes atAddress(24), atPointer(24);
@@ -258,7 +258,7 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         EXPECT_EQ(FirstDifferences(codeBytes, text), "");
         const Bytes output = ReadBack(path);
         if (c.checksum) {
-            EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+            EXPECT_EQ(U32At(output, U32At(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
         }
         for (const std::string& problem : CheckImage(output)) ADD_FAILURE() << problem;
     }
@@ -300,7 +300,7 @@ TEST(PeRewrite, ChecksumRecomputedOnlyWhenPresent)
         ASSERT_TRUE(Stamp(path, 5000));
         const Bytes output = ReadBack(path);
         EXPECT_EQ(output.size() % 2, c.oddLength ? 1u : 0u);
-        const std::uint32_t stored = U32(output, U32(output, 0x3c) + 24 + 64);
+        const std::uint32_t stored = U32At(output, U32At(output, 0x3c) + 24 + 64);
         if (c.checksum) EXPECT_EQ(stored, ReferenceChecksum(output));
         else EXPECT_EQ(stored, 0u);
     }
@@ -404,7 +404,7 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
         EXPECT_EQ(SnapshotDifferences(before, after), "");
         const Bytes output = ReadBack(path);
         if (checksum) {
-            EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+            EXPECT_EQ(U32At(output, U32At(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
         }
     }
 }
@@ -419,9 +419,9 @@ TEST(PeRewrite, CertificateIsDroppedAndOverlayKept)
         const std::u16string path = WriteTemp(input);
         ASSERT_TRUE(Stamp(path, 20000));
         const Bytes output = ReadBack(path);
-        const std::uint32_t directories = U32(output, 0x3c) + 24 + 112;
-        EXPECT_EQ(U32(output, directories + 32), 0u);
-        EXPECT_EQ(U32(output, directories + 36), 0u);
+        const std::uint32_t directories = U32At(output, 0x3c) + 24 + 112;
+        EXPECT_EQ(U32At(output, directories + 32), 0u);
+        EXPECT_EQ(U32At(output, directories + 36), 0u);
         const std::string text = ToString(output);
         EXPECT_EQ(text.find("signature blob"), std::string::npos);
         // Only the zero padding that aligned the certificate follows the overlay now.

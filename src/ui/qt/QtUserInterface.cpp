@@ -361,7 +361,7 @@ public:
                        "unset); start it with switches to run without a window\n", stderr);
             return false;
         }
-        static std::string programName = ToUtf8(platform::ExecutablePath());
+        static std::string programName = PathToNative(platform::ExecutablePath());
         if (programName.empty()) programName = "packwright";
         static char* argv[] = {programName.data(), nullptr};
         static int argc = 1;
