@@ -5,6 +5,8 @@
 
 #include "pe/ByteReader.h"
 
+using pe::ByteReader;
+
 namespace bytefields {
 
 std::uint16_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
