@@ -8,6 +8,15 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
+using namespace generator;
+using platform::FromUtf8;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+
 int RunBuilderOnce(int argc, char** argv)
 {
     if (argc != 4) {

@@ -21,6 +21,16 @@
 #include "platform/Utf.h"
 #include "resources/StamperHandle.h"
 
+using platform::FromUtf8;
+using resources::CreateStamper;
+using resources::ResourceType;
+using resources::StampFileResource;
+using resources::StampIcons;
+using resources::StampOk;
+using resources::StampStringEntry;
+using resources::StampVersion;
+using resources::StamperHandle;
+
 namespace {
 
 constexpr int Repeats = 3;

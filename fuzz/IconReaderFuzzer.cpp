@@ -6,6 +6,14 @@
 #include "pe/ByteSource.h"
 #include "formats/IconFile.h"
 
+using pe::MemorySource;
+using formats::DataFormatStatus;
+using formats::HasAllIconImages;
+using formats::IconFileEntry;
+using formats::IconGroupEntry;
+using formats::ParseIconGroup;
+using formats::ReadIconFile;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const MemorySource source({data, size});

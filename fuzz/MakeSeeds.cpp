@@ -6,6 +6,10 @@
 #include "support/PeBuilder.h"
 #include "support/VersionSample.h"
 
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+
 using namespace testpe;
 
 namespace {

@@ -8,6 +8,12 @@
 #include "formats/VersionInfoBuilder.h"
 #include "support/ResourceBytes.h"
 
+using formats::BuiltInVersionInfo;
+using formats::SerializeVersionItem;
+using formats::VersionInfoTree;
+using formats::VersionItem;
+using formats::VersionRecord;
+
 namespace {
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)

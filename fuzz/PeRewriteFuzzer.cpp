@@ -16,6 +16,16 @@
 #include "pe/PeImage.h"
 #include "pe/PeWriter.h"
 
+using platform::FromUtf8;
+using pe::FormatStatus;
+using pe::MemorySource;
+using pe::PeImage;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+using pe::ToUpperUtf16;
+using pe::WriteWithResources;
+
 namespace {
 
 char scratchName[64];

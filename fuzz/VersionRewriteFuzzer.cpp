@@ -8,6 +8,13 @@
 #include "ownversion/FileVersionInfo.h"
 #include "ownversion/VersionInfoReading.h"
 
+using formats::DataFormatStatus;
+using formats::QueryVersionValue;
+using formats::ReplaceVersionString;
+using formats::WriteFixedVersion;
+using ownversion::FileVersionInfo;
+using ownversion::FillFromVersionBuffer;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> resource(data, size);

@@ -5,6 +5,15 @@
 #include "text/Texts.h"
 #include "platform/Platform.h"
 
+using text::LoadText;
+using text::TextId;
+using generator::RunFailed;
+using generator::RunGoOn;
+using generator::RunStop;
+using generator::RunWarned;
+
+namespace app {
+
 GeneratorApp::GeneratorApp(RunModeFactory factory) : createMode(factory)
 {
     RunHostStartupCheck();
@@ -59,3 +68,5 @@ RunOutcome GeneratorApp::Run(std::size_t argumentCount, const std::u16string& se
     if (generated == RunWarned || warned) return {2, true};
     return {0, false};
 }
+
+} // namespace app

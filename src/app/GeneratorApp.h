@@ -6,8 +6,10 @@
 
 #include "generator/InstallerGenerator.h"
 
+namespace app {
+
 // Makes the run-mode object: the unattended mode with arguments, else the dialog mode.
-using RunModeFactory = InstallerGenerator* (*)(bool withArguments);
+using RunModeFactory = generator::InstallerGenerator* (*)(bool withArguments);
 
 // How a run ends: at once with exitCode, or (endAtOnce false) through the normal exit step.
 struct RunOutcome {
@@ -34,8 +36,10 @@ public:
     RunOutcome Run(std::size_t argumentCount, const std::u16string& settingsPath);
 
     // Owned and never destroyed: the process ends right after the object is closed.
-    InstallerGenerator* generator = nullptr;
+    generator::InstallerGenerator* generator = nullptr;
 
 private:
     RunModeFactory createMode;
 };
+
+} // namespace app

@@ -4,6 +4,12 @@
 #include "cli/CommandLineGenerator.h"
 #include "ui/InteractiveGenerator.h"
 
+using generator::InstallerGenerator;
+using cli::CommandLineGenerator;
+using ui::InteractiveGenerator;
+
+namespace app {
+
 namespace {
 
 // Unattended runs: switches or a settings file, a run log, exit codes.
@@ -24,3 +30,5 @@ InstallerGenerator* CreateRunMode(bool withArguments)
 {
     return withArguments ? CreateCommandLineMode() : CreateInteractiveMode();
 }
+
+} // namespace app

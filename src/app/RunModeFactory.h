@@ -3,4 +3,8 @@
 
 #include "generator/InstallerGenerator.h"
 
-InstallerGenerator* CreateRunMode(bool withArguments);
+namespace app {
+
+generator::InstallerGenerator* CreateRunMode(bool withArguments);
+
+} // namespace app

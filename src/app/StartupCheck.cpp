@@ -1,6 +1,10 @@
 // The early version check: what to report and how to end.
 #include "app/StartupCheck.h"
 
+using text::TextId;
+
+namespace app {
+
 namespace {
 
 constexpr int FirstSupportedMajorVersion = 5;
@@ -15,3 +19,5 @@ bool RunStartupCheck(int windowsMajorVersion, int argumentCount, StartupCheckAct
     actions.EndProcess(1);
     return false;
 }
+
+} // namespace app

@@ -4,14 +4,16 @@
 
 #include "text/TextId.h"
 
+namespace app {
+
 // How the check reports and ends the process; each host supplies its own, and loads the texts
 // of the ids the way its early start allows.
 class StartupCheckActions {
 public:
     // A message box owned by the desktop, error icon, OK button.
-    virtual void ShowError(TextId textId, TextId captionId) = 0;
+    virtual void ShowError(text::TextId textId, text::TextId captionId) = 0;
     // The text, as 8-bit text with no line end, into the run log file beside the executable.
-    virtual void WriteLog(TextId textId) = 0;
+    virtual void WriteLog(text::TextId textId) = 0;
     virtual void EndProcess(int code) = 0;
 
 protected:
@@ -28,3 +30,5 @@ void RunHostStartupCheck();
 
 // The host's user-interface set-up before any window is made.
 void InitHostControls();
+
+} // namespace app

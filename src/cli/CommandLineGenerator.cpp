@@ -7,6 +7,25 @@
 #include "platform/FailureCause.h"
 #include "settings/GenSettingsFile.h"
 
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::GenSettingsFile;
+using settings::IconPath;
+using settings::SettingKey;
+using settings::SettingsFileMissing;
+using settings::SettingsFileNoRoot;
+using settings::SettingsFileUnreadable;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+using generator::RunFailed;
+
+namespace cli {
+
 namespace {
 
 // A wrong document version; the settings file never reports it, but the message exists.
@@ -145,3 +164,5 @@ void CommandLineGenerator::ReportWarning(TextId messageId)
 {
     log.Write(LoadText(TextId::WarningPrefix) + LoadText(messageId));
 }
+
+} // namespace cli

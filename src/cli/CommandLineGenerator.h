@@ -11,7 +11,9 @@
 #include "cli/TerminalProgressLine.h"
 #include "generator/InstallerGenerator.h"
 
-class CommandLineGenerator final : public InstallerGenerator {
+namespace cli {
+
+class CommandLineGenerator final : public generator::InstallerGenerator {
 public:
     // The arguments are the process's, program first; the folder where "temp" goes is the
     // program's state folder unless given.
@@ -23,16 +25,16 @@ public:
     int Init(const std::u16string& unused) override;
     void ReportSuccess() override;
     void Close() override;
-    void ReportErrorFormatted(TextId messageId, const std::u16string& argument) override;
-    void ReportError(TextId messageId) override;
-    void ReportWarningFormatted(TextId messageId, const std::u16string& argument) override;
-    void ReportWarning(TextId messageId) override;
+    void ReportErrorFormatted(text::TextId messageId, const std::u16string& argument) override;
+    void ReportError(text::TextId messageId) override;
+    void ReportWarningFormatted(text::TextId messageId, const std::u16string& argument) override;
+    void ReportWarning(text::TextId messageId) override;
 
     bool OpenRunLog();
     int ParseArguments(const std::vector<std::u16string>& arguments);
-    bool HasOnlySwitches(std::initializer_list<TextId> switchIds) const;
-    bool HasSwitch(TextId switchId) const;
-    std::u16string SwitchValue(TextId switchId, std::size_t index, const std::u16string& fallback) const;
+    bool HasOnlySwitches(std::initializer_list<text::TextId> switchIds) const;
+    bool HasSwitch(text::TextId switchId) const;
+    std::u16string SwitchValue(text::TextId switchId, std::size_t index, const std::u16string& fallback) const;
     void ApplySwitches();
     bool LoadSettingsFile();
     void ReportSettingsLoadError(int loadResult);
@@ -46,3 +48,5 @@ private:
     std::u16string programFolder;
     TerminalProgressLine progressLine;
 };
+
+} // namespace cli

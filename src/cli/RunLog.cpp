@@ -5,6 +5,12 @@
 #include "platform/FailureCause.h"
 #include "platform/Platform.h"
 
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+
+namespace cli {
+
 namespace {
 
 bool IsLoneSurrogate(const std::u16string& text, std::size_t i)
@@ -73,3 +79,5 @@ void RunLog::Close()
     if (handle != 0) platform::CloseRunLogFile(handle);
     handle = 0;
 }
+
+} // namespace cli

@@ -6,6 +6,8 @@
 #include "platform/FailureCause.h"
 #include "platform/RunLogFile.h"
 
+namespace cli {
+
 class RunLog {
 public:
     RunLog() = default;
@@ -32,3 +34,5 @@ public:
 private:
     platform::RunLogHandle handle = 0;
 };
+
+} // namespace cli

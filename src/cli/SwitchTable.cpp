@@ -6,6 +6,12 @@
 #include "text/AsciiText.h"
 #include "text/Texts.h"
 
+using text::IsAsciiDigit;
+using text::LoadText;
+using text::TextId;
+
+namespace cli {
+
 bool SwitchTable::IsSwitch(const std::u16string& argument)
 {
     // "-5" or "-" are values (a version may be negative), never switches.
@@ -46,3 +52,5 @@ std::u16string SwitchTable::Value(TextId switchId, std::size_t index, const std:
     if (found == entries.end() || index >= found->second.size()) return fallback;
     return found->second[index];
 }
+
+} // namespace cli

@@ -9,6 +9,8 @@
 
 #include "text/TextId.h"
 
+namespace cli {
+
 class SwitchTable {
 public:
     // Fills the table from the whole argument vector, element 0 (the program) skipped.
@@ -16,10 +18,10 @@ public:
     int Parse(const std::vector<std::u16string>& arguments);
 
     // Every switch in the table is the text of one of the string ids (true when empty).
-    bool HasOnly(std::initializer_list<TextId> switchIds) const;
-    bool Has(TextId switchId) const;
+    bool HasOnly(std::initializer_list<text::TextId> switchIds) const;
+    bool Has(text::TextId switchId) const;
     // The value at that index, or the fallback when the switch is absent or has fewer values.
-    std::u16string Value(TextId switchId, std::size_t index, const std::u16string& fallback) const;
+    std::u16string Value(text::TextId switchId, std::size_t index, const std::u16string& fallback) const;
 
     std::size_t Count() const { return entries.size(); }
     void Clear() { entries.clear(); }
@@ -30,3 +32,5 @@ private:
     // std::u16string orders by plain code units, so switches stay case-sensitive.
     std::map<std::u16string, std::vector<std::u16string>> entries;
 };
+
+} // namespace cli

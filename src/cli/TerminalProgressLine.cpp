@@ -4,6 +4,10 @@
 #include "platform/Terminal.h"
 #include "platform/Utf.h"
 
+using platform::ToUtf8;
+
+namespace cli {
+
 TerminalProgressLine::TerminalProgressLine() : enabled(platform::StandardErrorIsTerminal()) {}
 
 void TerminalProgressLine::Show(const std::u16string& text, int)
@@ -26,3 +30,5 @@ void TerminalProgressLine::Hide()
     platform::WriteStandardError("\r" + std::string(drawnWidth, ' ') + "\r");
     drawnWidth = 0;
 }
+
+} // namespace cli

@@ -7,7 +7,9 @@
 
 #include "generator/ProgressDisplay.h"
 
-class TerminalProgressLine final : public ProgressDisplay {
+namespace cli {
+
+class TerminalProgressLine final : public generator::ProgressDisplay {
 public:
     // Whether standard error is a terminal is settled here, once: only then is anything drawn.
     TerminalProgressLine();
@@ -21,3 +23,5 @@ private:
     bool enabled = false;
     std::size_t drawnWidth = 0;
 };
+
+} // namespace cli

@@ -1,6 +1,8 @@
 // The fixed text of each data format status.
 #include "formats/DataFormatStatus.h"
 
+namespace formats {
+
 const char* DataFormatStatusText(DataFormatStatus status)
 {
     switch (status) {
@@ -14,3 +16,5 @@ const char* DataFormatStatusText(DataFormatStatus status)
     }
     return "cannot be read";
 }
+
+} // namespace formats

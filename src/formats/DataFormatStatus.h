@@ -1,6 +1,8 @@
 // Why reading or building a resource's data failed: the data formats' one status, each value with a fixed text.
 #pragma once
 
+namespace formats {
+
 enum class DataFormatStatus {
     Ok,
     ReadFailed,      // reading a file that did open failed
@@ -13,3 +15,5 @@ enum class DataFormatStatus {
 
 // What data with this status is, worded to follow its name: "x.ico is not an icon file".
 const char* DataFormatStatusText(DataFormatStatus status);
+
+} // namespace formats

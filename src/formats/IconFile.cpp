@@ -7,6 +7,11 @@
 #include "pe/ByteReader.h"
 #include "pe/ByteSource.h"
 
+using pe::ByteReader;
+using pe::ByteSource;
+
+namespace formats {
+
 namespace {
 
 constexpr std::size_t DirectoryHeaderBytes = 6;
@@ -112,3 +117,5 @@ bool HasAllIconImages(const std::vector<IconGroupEntry>& group, const std::vecto
     return std::all_of(group.begin(), group.end(),
                        [&](const IconGroupEntry& entry) { return FindIconImage(entry, images) >= 0; });
 }
+
+} // namespace formats

@@ -8,7 +8,11 @@
 
 #include "formats/DataFormatStatus.h"
 
+namespace pe {
 class ByteSource;
+}
+
+namespace formats {
 
 // An entry of an RT_GROUP_ICON directory (14 bytes); iconId names the RT_ICON resource.
 struct IconGroupEntry {
@@ -39,8 +43,10 @@ DataFormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vec
 // Reads the directory of an .ico file and the bit count of each image. NotAnIconFile when the type
 // is not 1 or the directory or an image lies past the end of the file; ReadFailed on a read error.
 // The entries are empty after a failure.
-DataFormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries);
+DataFormatStatus ReadIconFile(const pe::ByteSource& file, std::vector<IconFileEntry>& entries);
 
 // Index of the first .ico entry with the group entry's width, height and bit count; -1 when none.
 int FindIconImage(const IconGroupEntry& groupEntry, const std::vector<IconFileEntry>& images);
 bool HasAllIconImages(const std::vector<IconGroupEntry>& group, const std::vector<IconFileEntry>& images);
+
+} // namespace formats

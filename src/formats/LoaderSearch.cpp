@@ -3,6 +3,12 @@
 
 #include "pe/PeFormat.h"
 
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+
+namespace formats {
+
 bool LoaderLanguage(const ResourceTree& tree, const ResourceKey& type, const ResourceKey& name,
                     std::uint16_t& language)
 {
@@ -22,3 +28,5 @@ const ResourceData* FindAsLoader(const ResourceTree& tree, const ResourceKey& ty
     std::uint16_t language = 0;
     return LoaderLanguage(tree, type, name, language) ? tree.Find(type, name, language) : nullptr;
 }
+
+} // namespace formats

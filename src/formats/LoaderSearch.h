@@ -5,8 +5,12 @@
 
 #include "pe/ResourceTree.h"
 
+namespace formats {
+
 // Neutral (0), then 1033, then the first language; false when there is no such resource.
-bool LoaderLanguage(const ResourceTree& tree, const ResourceKey& type, const ResourceKey& name,
+bool LoaderLanguage(const pe::ResourceTree& tree, const pe::ResourceKey& type, const pe::ResourceKey& name,
                     std::uint16_t& language);
 // The resource in that language; null when there is none.
-const ResourceData* FindAsLoader(const ResourceTree& tree, const ResourceKey& type, const ResourceKey& name);
+const pe::ResourceData* FindAsLoader(const pe::ResourceTree& tree, const pe::ResourceKey& type, const pe::ResourceKey& name);
+
+} // namespace formats

@@ -4,6 +4,13 @@
 #include "pe/PeImage.h"
 #include "formats/LoaderSearch.h"
 
+using pe::FormatStatus;
+using pe::PeImage;
+using pe::ResourceData;
+using pe::ResourceKey;
+
+namespace formats {
+
 ResourceImage::ResourceImage() : image(std::make_unique<PeImage>()) {}
 ResourceImage::~ResourceImage() = default;
 
@@ -35,3 +42,5 @@ const ResourceData* ResourceImage::FindExact(const ResourceKey& type, const Reso
 {
     return tree.Find(type, name, language);
 }
+
+} // namespace formats

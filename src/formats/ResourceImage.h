@@ -9,7 +9,11 @@
 #include "pe/FormatStatus.h"
 #include "pe/ResourceTree.h"
 
+namespace pe {
 class PeImage;
+}
+
+namespace formats {
 
 class ResourceImage {
 public:
@@ -21,19 +25,21 @@ public:
     // Opens the file and reads its resource directory (not the resource data); not Ok when the file
     // is missing or is not a PE image we can read.
     // A valid image without resources loads with an empty tree.
-    FormatStatus Load(const std::u16string& path);
+    pe::FormatStatus Load(const std::u16string& path);
     // Releases the file; the tree and every ResourceData taken from it become invalid.
     void Close();
 
     // As the loader's search without a language: neutral (0), then 1033, then the first language.
-    const ResourceData* Find(const ResourceKey& type, const ResourceKey& name) const;
+    const pe::ResourceData* Find(const pe::ResourceKey& type, const pe::ResourceKey& name) const;
     // That language only.
-    const ResourceData* FindExact(const ResourceKey& type, const ResourceKey& name, std::uint16_t language) const;
-    bool ReadBytes(const ResourceData& data, std::vector<std::uint8_t>& out) const { return data.Read(out); }
-    const ResourceTree& Tree() const { return tree; }
-    const PeImage& Image() const { return *image; }
+    const pe::ResourceData* FindExact(const pe::ResourceKey& type, const pe::ResourceKey& name, std::uint16_t language) const;
+    bool ReadBytes(const pe::ResourceData& data, std::vector<std::uint8_t>& out) const { return data.Read(out); }
+    const pe::ResourceTree& Tree() const { return tree; }
+    const pe::PeImage& Image() const { return *image; }
 
 private:
-    std::unique_ptr<PeImage> image;
-    ResourceTree tree;
+    std::unique_ptr<pe::PeImage> image;
+    pe::ResourceTree tree;
 };
+
+} // namespace formats

@@ -3,6 +3,10 @@
 
 #include "pe/ByteReader.h"
 
+using pe::ByteReader;
+
+namespace formats {
+
 namespace {
 
 constexpr int EntriesPerBlock = 16;
@@ -64,3 +68,5 @@ DataFormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<
     size = writer.Used();
     return DataFormatStatus::Ok;
 }
+
+} // namespace formats

@@ -9,6 +9,8 @@
 
 #include "formats/DataFormatStatus.h"
 
+namespace formats {
+
 // Sixteen entries of at most 259 units plus their counts.
 inline constexpr std::size_t StringBlockBufferSize = 8320;
 
@@ -21,3 +23,5 @@ inline constexpr std::uint16_t StringBlockId(std::uint32_t stringId) { return st
 // not fit the buffer, which is then left partly written but never overrun.
 DataFormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
                      std::u16string_view text, std::uint32_t stringId, std::size_t& size);
+
+} // namespace formats

@@ -4,6 +4,10 @@
 #include "BuildVersion.h"
 #include "pe/ByteWriter.h"
 
+using pe::ByteWriter;
+
+namespace formats {
+
 namespace {
 
 constexpr std::uint32_t FixedInfoSignature = 0xFEEF04BD;
@@ -126,3 +130,5 @@ const std::vector<std::uint8_t>& BuiltInVersionInfo()
     }();
     return blob;
 }
+
+} // namespace formats

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace formats {
+
 // A node to be written, with its value and children; the walk reads nodes back as VersionNode.
 struct VersionItem {
     std::u16string key;
@@ -43,3 +45,5 @@ VersionItem VersionInfoTree(const VersionRecord& record);
 
 // The running program's own version record: its version numbers and the product version text.
 const std::vector<std::uint8_t>& BuiltInVersionInfo();
+
+} // namespace formats

@@ -5,6 +5,10 @@
 
 #include "pe/ByteReader.h"
 
+using pe::ByteReader;
+
+namespace formats {
+
 std::span<const std::uint8_t> VersionNode::Value(std::span<const std::uint8_t> bytes) const
 {
     const std::size_t start = std::min(AfterKey(), End());
@@ -59,3 +63,5 @@ bool ReadVersionChildren(std::span<const std::uint8_t> bytes, const VersionNode&
         return false;
     });
 }
+
+} // namespace formats

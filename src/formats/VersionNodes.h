@@ -12,6 +12,8 @@
 
 #include "pe/PeFormat.h"
 
+namespace formats {
+
 inline constexpr std::size_t VersionNodeHeaderBytes = 6;   // wLength, wValueLength, wType
 
 // One node's header and key, read only from bytes that lie inside the node.
@@ -65,3 +67,5 @@ std::optional<VersionNode> FindVersionChild(std::span<const std::uint8_t> bytes,
 // Every child after the parent's value; false when one of them is malformed.
 bool ReadVersionChildren(std::span<const std::uint8_t> bytes, const VersionNode& parent,
                          std::vector<VersionNode>& children);
+
+} // namespace formats

@@ -8,6 +8,13 @@
 #include "formats/VersionNodes.h"
 #include "text/AsciiText.h"
 
+using text::EqualIgnoringAsciiCase;
+using pe::FormatStatus;
+using pe::ResourceData;
+using pe::ResourceKey;
+
+namespace formats {
+
 namespace {
 
 // A child whose value runs past it ends the search as a malformed resource would.
@@ -70,3 +77,5 @@ bool QueryVersionValue(const std::uint8_t* buffer, std::size_t size, const std::
     length = node->valueLength;
     return true;
 }
+
+} // namespace formats

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace formats {
+
 // The size of the file's version resource (type 16, id 1, language as the loader chooses); 0 when
 // the file has none or cannot be read. The buffer is exactly the resource, so writing it back
 // does not grow the resource.
@@ -19,3 +21,5 @@ bool GetVersionInfo(const std::u16string& path, std::vector<std::uint8_t>& buffe
 // UTF-16 units with the terminator for a text value, bytes for a binary one.
 bool QueryVersionValue(const std::uint8_t* buffer, std::size_t size, const std::u16string& subBlock,
                        const std::uint8_t*& value, std::uint32_t& length);
+
+} // namespace formats

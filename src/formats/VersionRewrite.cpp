@@ -10,6 +10,12 @@
 #include "formats/VersionNodes.h"
 #include "text/AsciiText.h"
 
+using text::LeadingDecimal;
+using pe::ByteWriter;
+using pe::StoreU32;
+
+namespace formats {
+
 namespace {
 
 constexpr std::size_t FixedInfoBytes = 52;
@@ -123,3 +129,5 @@ bool WriteFixedVersion(std::span<std::uint8_t> buffer, std::uint32_t ms, std::ui
     StoreU32(fixed + 20, ls);   // dwProductVersionLS
     return true;
 }
+
+} // namespace formats

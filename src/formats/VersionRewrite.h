@@ -8,6 +8,8 @@
 
 #include "formats/DataFormatStatus.h"
 
+namespace formats {
+
 // The table the stamper edits: language 1033, code page 1200, written "%04x%04x" (lower case).
 inline constexpr std::u16string_view StampedStringTableKey = u"040904b0";
 
@@ -29,3 +31,5 @@ bool ParseFixedVersion(std::u16string_view text, std::uint32_t& ms, std::uint32_
 // Writes MS and LS as file and product version into the VS_FIXEDFILEINFO of a version buffer.
 // False when the root has no 52-byte fixed block inside the buffer.
 bool WriteFixedVersion(std::span<std::uint8_t> buffer, std::uint32_t ms, std::uint32_t ls);
+
+} // namespace formats

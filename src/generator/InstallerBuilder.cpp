@@ -10,6 +10,30 @@
 #include "pe/ProgressSink.h"
 #include "resources/ResourceStamper.h"
 
+using text::LoadText;
+using text::LoadTextNumber;
+using text::TextId;
+using resources::CreateStamper;
+using resources::DestroyStamper;
+using resources::ResourceType;
+using resources::StampFileResource;
+using resources::StampIconImagesMissing;
+using resources::StampIcons;
+using resources::StampOk;
+using resources::StampResult;
+using resources::StampStringEntry;
+using resources::StampVersion;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::IconPath;
+using settings::SourceFile;
+using settings::SupportedLanguages;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+
+namespace generator {
+
 namespace {
 
 // Results of the single Embed steps.
@@ -191,3 +215,5 @@ int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
         StampFileResource(stamper, type, packagePath, ResourceId(TextId::PackageResourceId), true, progress);
     return result == StampOk ? EmbedStepOk : EmbedStepFailed;
 }
+
+} // namespace generator

@@ -7,6 +7,8 @@
 #include "resources/StamperHandle.h"
 #include "settings/GenSettings.h"
 
+namespace generator {
+
 enum BuildCode : int {
     BuildOk = 0,
     TempWriteFailed = -1,
@@ -40,7 +42,7 @@ public:
     InstallerBuilder(const InstallerBuilder&) = delete;
     InstallerBuilder& operator=(const InstallerBuilder&) = delete;
 
-    bool Prepare(const GenSettings& record);
+    bool Prepare(const settings::GenSettings& record);
     BuildResult Build(BuildWarnings& warnings);
 
     BuildResult CopyTemplate();
@@ -54,13 +56,15 @@ public:
     int EmbedIcon(const std::u16string& iconPath);
     int EmbedPackage(const std::u16string& packagePath);
 
-    StamperHandle stamper;
-    GenSettings settings;
+    resources::StamperHandle stamper;
+    settings::GenSettings settings;
     std::u16string appFolder;
     std::u16string tempFolder;
     std::u16string targetFolder;
     std::u16string templatePath;
     std::u16string tempCopyPath;
     // Hears how far the package is written, when the run mode shows that; none by default.
-    ProgressSink* progress = nullptr;
+    pe::ProgressSink* progress = nullptr;
 };
+
+} // namespace generator

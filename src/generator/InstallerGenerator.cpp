@@ -9,6 +9,18 @@
 #include "platform/RunLogFile.h"
 #include "settings/GenSettingsFile.h"
 
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+using settings::GenSettings;
+using settings::GenSettingsFile;
+using settings::IconPath;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+
+namespace generator {
+
 namespace {
 
 std::u16string Decimal(std::uint64_t value)
@@ -163,3 +175,5 @@ bool InstallerGenerator::IsWindowsVersionAtLeast(int major, int minor, int servi
 {
     return platform::IsWindowsVersionAtLeast(major, minor, servicePackMajor);
 }
+
+} // namespace generator

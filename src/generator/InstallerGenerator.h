@@ -9,6 +9,8 @@
 #include "settings/GenSettings.h"
 #include "text/TextId.h"
 
+namespace generator {
+
 class InstallerGenerator {
 public:
     InstallerGenerator() = default;
@@ -23,15 +25,15 @@ public:
     virtual int Validate();
     virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);
     virtual void ReportBuildCode(const BuildResult& result, bool asWarning);
-    virtual void ReportErrorFormatted(TextId messageId, const std::u16string& argument) = 0;
-    virtual void ReportError(TextId messageId) = 0;
-    virtual void ReportWarningFormatted(TextId messageId, const std::u16string& argument) = 0;
-    virtual void ReportWarning(TextId messageId) = 0;
+    virtual void ReportErrorFormatted(text::TextId messageId, const std::u16string& argument) = 0;
+    virtual void ReportError(text::TextId messageId) = 0;
+    virtual void ReportWarningFormatted(text::TextId messageId, const std::u16string& argument) = 0;
+    virtual void ReportWarning(text::TextId messageId) = 0;
     virtual int CheckSingleInstance();
     virtual int CheckOs();
     virtual bool IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor);
 
-    GenSettings settings;
+    settings::GenSettings settings;
     InstallerBuilder builder;
     platform::InstanceHandle mutexHandle = 0;
 
@@ -39,3 +41,5 @@ protected:
     // Mode objects are never deleted through the base.
     ~InstallerGenerator() = default;
 };
+
+} // namespace generator

@@ -8,6 +8,11 @@
 
 #include "text/Texts.h"
 
+using text::FormatMessageId;
+using text::TextId;
+
+namespace generator {
+
 void ProgressDisplay::Advance(std::uint64_t done, std::uint64_t total)
 {
     const Clock::time_point now = Now();
@@ -61,3 +66,5 @@ std::u16string ProgressText(std::uint64_t done, std::uint64_t total)
     return FormatMessageId(TextId::ProgressFormat, {ByteCountText(done), ByteCountText(total),
                                                 std::u16string(percent.begin(), percent.end())});
 }
+
+} // namespace generator

@@ -9,7 +9,9 @@
 
 #include "pe/ProgressSink.h"
 
-class ProgressDisplay : public ProgressSink {
+namespace generator {
+
+class ProgressDisplay : public pe::ProgressSink {
 public:
     using Clock = std::chrono::steady_clock;
     // How long a write runs unseen, and how often the figures may change once they are seen.
@@ -39,3 +41,5 @@ std::u16string ByteCountText(std::uint64_t bytes);
 std::u16string ProgressText(std::uint64_t done, std::uint64_t total);
 // Whole percent, rounded down; 100 for an empty total.
 int ProgressPercent(std::uint64_t done, std::uint64_t total);
+
+} // namespace generator

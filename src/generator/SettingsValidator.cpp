@@ -8,6 +8,17 @@
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
 
+using text::EqualIgnoringAsciiCase;
+using text::LoadText;
+using text::LoadTextNumber;
+using text::StrictDecimal;
+using text::TextId;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::SupportedLanguages;
+
+namespace generator {
+
 namespace {
 
 // The path FileExists looks at: a bare name is taken in the current folder.
@@ -230,3 +241,5 @@ void SettingsValidator::DefaultVersion()
 {
     settings.version = LoadText(TextId::DefaultVersion);
 }
+
+} // namespace generator

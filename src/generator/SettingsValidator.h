@@ -7,6 +7,8 @@
 
 #include "settings/GenSettings.h"
 
+namespace generator {
+
 enum ValidationCode : int {
     ValidationOk = 0,
     PackageMissing = 1,
@@ -29,11 +31,11 @@ using ValidationWarnings = std::map<int, std::u16string>;
 
 class SettingsValidator {
 public:
-    explicit SettingsValidator(GenSettings& record) : settings(record) {}
+    explicit SettingsValidator(settings::GenSettings& record) : settings(record) {}
 
     // 0 or the code of the first problem that stops the run; the record keeps every change made
     // before that problem was found.
-    static int Check(GenSettings& record, ValidationWarnings& warnings);
+    static int Check(settings::GenSettings& record, ValidationWarnings& warnings);
     int Check(ValidationWarnings& warnings);
 
     // Drops one double quote from the front, then one from the end.
@@ -70,5 +72,7 @@ private:
     int CheckPaths(ValidationWarnings& warnings);
     int CheckNotTemplate() const;
 
-    GenSettings& settings;
+    settings::GenSettings& settings;
 };
+
+} // namespace generator

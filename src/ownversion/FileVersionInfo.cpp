@@ -9,6 +9,14 @@
 #include "ownversion/VersionInfoReading.h"
 #include "text/AsciiText.h"
 
+using text::AppendHex;
+using pe::ByteReader;
+using formats::GetVersionInfo;
+using formats::GetVersionInfoSize;
+using formats::QueryVersionValue;
+
+namespace ownversion {
+
 namespace {
 
 constexpr std::size_t FixedInfoBytes = 52;
@@ -103,3 +111,5 @@ void FillFromVersionBuffer(FileVersionInfo& info, std::span<const std::uint8_t> 
         if (QueryVersionValue(buffer.data(), buffer.size(), prefix + FileVersionInfo::StringNames[i], value, length))
             info.strings[i] = TextValue(buffer, value, length);
 }
+
+} // namespace ownversion

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ownversion {
+
 // Module handle as the reader takes it; null means the running program.
 using ModuleHandle = void*;
 
@@ -30,3 +32,5 @@ public:
     std::array<std::uint32_t, 13> fixedInfo{};   // VS_FIXEDFILEINFO, dwSignature to dwFileDateLS
     std::array<std::u16string, 12> strings;      // in the order of StringNames
 };
+
+} // namespace ownversion

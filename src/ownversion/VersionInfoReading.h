@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace ownversion {
+
 class FileVersionInfo;
 
 // The translation entry the strings are read from, for the user's language; false when the buffer
@@ -14,3 +16,5 @@ bool ChooseTranslation(std::span<const std::uint8_t> translationBytes, std::uint
 // Fills the fixed information and the twelve strings from a VS_VERSIONINFO buffer; what the buffer
 // lacks stays zero or empty.
 void FillFromVersionBuffer(FileVersionInfo& info, std::span<const std::uint8_t> buffer, std::uint16_t userLanguage);
+
+} // namespace ownversion

@@ -6,6 +6,8 @@
 
 #include "pe/ByteSource.h"
 
+namespace pe {
+
 ByteReader::ByteReader(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
 {
     const std::uint64_t total = source.Size();
@@ -130,3 +132,5 @@ ByteReader ByteReader::Slice(std::size_t offset, std::size_t length) const
     slice.size = length;
     return slice;
 }
+
+} // namespace pe

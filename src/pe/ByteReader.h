@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace pe {
+
 class ByteSource;
 
 // Decodes byte by byte, so host byte order and alignment never matter. Failure is sticky:
@@ -64,3 +66,5 @@ private:
     std::size_t pos = 0;
     bool failed = false;
 };
+
+} // namespace pe

@@ -5,6 +5,8 @@
 
 #include "platform/FileIo.h"
 
+namespace pe {
+
 bool MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
     if (offset > bytes.size() || out.size() > bytes.size() - offset) return false;
@@ -21,3 +23,5 @@ bool FileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
     return out.empty() || file.ReadAt(offset, out.data(), out.size());
 }
+
+} // namespace pe

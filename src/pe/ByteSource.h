@@ -9,6 +9,8 @@ namespace platform {
 class InputFile;
 }
 
+namespace pe {
+
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
@@ -46,3 +48,5 @@ private:
     std::shared_ptr<const platform::InputFile> owner;
     const platform::InputFile& file;
 };
+
+} // namespace pe

@@ -1,6 +1,8 @@
 // Little-endian output into a growing byte buffer.
 #include "pe/ByteWriter.h"
 
+namespace pe {
+
 void ByteWriter::PutU16(std::uint16_t value)
 {
     bytes.push_back(static_cast<std::uint8_t>(value));
@@ -41,3 +43,5 @@ bool ByteWriter::PatchU32At(std::size_t offset, std::uint32_t value)
     StoreU32(bytes.data() + offset, value);
     return true;
 }
+
+} // namespace pe

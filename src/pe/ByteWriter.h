@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace pe {
+
 class ByteWriter {
 public:
     void PutU8(std::uint8_t value) { bytes.push_back(value); }
@@ -39,3 +41,5 @@ inline void StoreU32(std::uint8_t* p, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+
+} // namespace pe

@@ -1,6 +1,8 @@
 // The fixed text of each PE format status.
 #include "pe/FormatStatus.h"
 
+namespace pe {
+
 const char* FormatStatusText(FormatStatus status)
 {
     switch (status) {
@@ -15,3 +17,5 @@ const char* FormatStatusText(FormatStatus status)
     }
     return "cannot be read";
 }
+
+} // namespace pe

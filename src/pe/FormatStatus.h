@@ -1,6 +1,8 @@
 // Why reading or writing a PE image failed: the PE layer's one status, each value with a fixed text.
 #pragma once
 
+namespace pe {
+
 enum class FormatStatus {
     Ok,
     NotOpened,       // the file is missing or cannot be read
@@ -14,3 +16,5 @@ enum class FormatStatus {
 
 // What a file with this status is, worded to follow its name: "x.exe is not a PE image".
 const char* FormatStatusText(FormatStatus status);
+
+} // namespace pe

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace pe {
+
 void PeChecksum::Add(const std::uint8_t* bytes, std::size_t count)
 {
     length += count;
@@ -50,3 +52,5 @@ std::uint32_t PeChecksum::Finish() const
     while (folded >> 16) folded = (folded & 0xFFFF) + (folded >> 16);
     return static_cast<std::uint32_t>(folded + length);
 }
+
+} // namespace pe

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace pe {
+
 // 16-bit little-endian words with end-around carry, plus the file length. The CheckSum field itself
 // must be fed as zeros. An odd last byte counts as the low byte of a word whose high byte is 0.
 class PeChecksum {
@@ -18,3 +20,5 @@ private:
     bool pending = false;        // an odd byte waits for its high half
     std::uint8_t pendingLow = 0;
 };
+
+} // namespace pe

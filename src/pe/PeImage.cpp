@@ -14,6 +14,10 @@
 #include "pe/WindowedSource.h"
 #include "text/AsciiText.h"
 
+using text::StrictDecimal;
+
+namespace pe {
+
 namespace {
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
@@ -303,3 +307,5 @@ FormatStatus PeImage::ReadResources(ResourceTree& tree) const
     if (rc != FormatStatus::Ok) tree.Clear();
     return rc;
 }
+
+} // namespace pe

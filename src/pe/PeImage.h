@@ -13,6 +13,8 @@
 #include "pe/PeFormat.h"
 #include "pe/ResourceTree.h"
 
+namespace pe {
+
 struct PeSection {
     std::uint8_t rawName[8] = {};
     std::string name;                 // long names ("/4") resolved through the COFF string table
@@ -96,3 +98,5 @@ private:
     std::vector<PeSection> sections;
     std::vector<PeDataDirectory> directories;
 };
+
+} // namespace pe

@@ -4,6 +4,8 @@
 #include "pe/RewritePlan.h"
 #include "pe/RewriteStream.h"
 
+namespace pe {
+
 FormatStatus WriteWithResources(const PeImage& image, const ResourceTree& tree, const std::u16string& outPath,
                                 platform::Durability durability)
 {
@@ -12,3 +14,5 @@ FormatStatus WriteWithResources(const PeImage& image, const ResourceTree& tree, 
     const FormatStatus rc = PlanRewrite(image, tree, plan);
     return rc == FormatStatus::Ok ? WriteRewrite(plan, *image.Source(), outPath, durability) : rc;
 }
+
+} // namespace pe

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace pe {
+
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
@@ -11,3 +13,5 @@ public:
     // The work is over, whole or broken off; whatever shows its progress goes away.
     virtual void Finish() = 0;
 };
+
+} // namespace pe

@@ -5,6 +5,10 @@
 #include "pe/ByteSource.h"
 #include "text/AsciiText.h"
 
+using text::AsciiUpper;
+
+namespace pe {
+
 ResourceKey ResourceKey::Id(std::uint16_t value)
 {
     ResourceKey key;
@@ -141,3 +145,5 @@ std::size_t ResourceTree::Count() const
         for (const auto& [name, languages] : names) count += languages.size();
     return count;
 }
+
+} // namespace pe

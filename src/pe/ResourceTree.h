@@ -11,6 +11,9 @@
 namespace platform {
 class InputFile;
 }
+
+namespace pe {
+
 class ByteSource;
 class ProgressSink;
 
@@ -85,3 +88,5 @@ public:
 private:
     Types types;
 };
+
+} // namespace pe

@@ -14,6 +14,8 @@
 #include "pe/PeFormat.h"
 #include "pe/WindowedSource.h"
 
+namespace pe {
+
 namespace {
 
 constexpr std::uint32_t MaxRelocationBytes = 64u << 20;
@@ -384,3 +386,5 @@ FormatStatus PlanRewrite(const PeImage& image, const ResourceTree& tree, Rewrite
     if (rc != FormatStatus::Ok) plan = RewritePlan();
     return rc;
 }
+
+} // namespace pe

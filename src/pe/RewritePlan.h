@@ -9,6 +9,8 @@
 #include "pe/PeImage.h"
 #include "pe/RsrcLayout.h"
 
+namespace pe {
+
 struct RewritePlan {
     // The input's [start, end) is replaced by newLength bytes: the new resource section (with any
     // padding that aligns it), or nothing when a range is dropped.
@@ -33,3 +35,5 @@ struct RewritePlan {
 // the tables the image points at (base relocations, debug entries), never the data. LayoutRefused
 // when something that must not move would have to, TooLarge when a size would not fit.
 FormatStatus PlanRewrite(const PeImage& image, const ResourceTree& tree, RewritePlan& plan);
+
+} // namespace pe

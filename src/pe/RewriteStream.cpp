@@ -11,6 +11,8 @@
 #include "pe/ProgressSink.h"
 #include "pe/WindowedSource.h"
 
+namespace pe {
+
 namespace {
 
 constexpr std::size_t ChunkSize = 1u << 20;
@@ -207,3 +209,5 @@ FormatStatus WriteRewrite(const RewritePlan& plan, const ByteSource& input, cons
     Stream stream(plan, input);
     return stream.Run(outPath, durability);
 }
+
+} // namespace pe

@@ -6,6 +6,8 @@
 #include "platform/FileIo.h"
 #include "pe/RewritePlan.h"
 
+namespace pe {
+
 class ByteSource;
 
 // Copies `input` to `outPath` in order, in chunks, replacing the planned ranges and patching the
@@ -13,3 +15,5 @@ class ByteSource;
 // as the bytes go by when the plan asks for one. Ok or WriteFailed.
 FormatStatus WriteRewrite(const RewritePlan& plan, const ByteSource& input, const std::u16string& outPath,
                           platform::Durability durability);
+
+} // namespace pe

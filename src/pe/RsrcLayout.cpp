@@ -4,6 +4,8 @@
 #include "pe/ByteWriter.h"
 #include "pe/PeFormat.h"
 
+namespace pe {
+
 namespace {
 
 std::uint64_t TableSize(std::size_t entries) { return pe::ResourceTableSize + std::uint64_t(pe::ResourceEntrySize) * entries; }
@@ -120,3 +122,5 @@ bool BuildRsrcLayout(const ResourceTree& tree, std::uint32_t sectionRva, RsrcLay
     layout.directory = out.Take();
     return layout.directory.size() == directorySize;
 }
+
+} // namespace pe

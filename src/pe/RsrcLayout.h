@@ -6,6 +6,8 @@
 
 #include "pe/ResourceTree.h"
 
+namespace pe {
+
 struct RsrcLayout {
     struct Blob {
         const ResourceData* data = nullptr;
@@ -22,3 +24,5 @@ struct RsrcLayout {
 // versions are 0, so equal trees give equal bytes. False when the section would reach 4 GiB or
 // `sectionRva` + size would overflow.
 bool BuildRsrcLayout(const ResourceTree& tree, std::uint32_t sectionRva, RsrcLayout& layout);
+
+} // namespace pe

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace pe {
+
 bool WindowedSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
     const std::uint64_t size = inner.Size();
@@ -19,3 +21,5 @@ bool WindowedSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) c
     std::copy_n(window.begin() + static_cast<std::ptrdiff_t>(offset - windowAt), out.size(), out.begin());
     return true;
 }
+
+} // namespace pe

@@ -7,6 +7,8 @@
 
 #include "pe/ByteSource.h"
 
+namespace pe {
+
 // Headers, directory tables and neighbouring resources are read in many small pieces close together:
 // each piece that misses the window loads the next WindowSize bytes, so a run of them costs one read
 // of the source. Reads larger than the window go to the source directly. Not for use from two threads.
@@ -24,3 +26,5 @@ private:
     mutable std::vector<std::uint8_t> window;   // the source's bytes from windowAt
     mutable std::uint64_t windowAt = 0;
 };
+
+} // namespace pe

@@ -3,6 +3,8 @@
 
 #include "text/AsciiText.h"
 
+using text::AppendHex;
+
 namespace platform {
 
 std::u16string EscapeControls(const std::u16string& text)

@@ -1,6 +1,8 @@
 // The one record of the latest failure; the program runs on one thread.
 #include "platform/FailureCause.h"
 
+using text::TextId;
+
 namespace platform {
 
 namespace {

@@ -11,13 +11,13 @@ namespace platform {
 struct FailureCause {
     std::u16string path;
     std::u16string systemReason;       // the system's text for its error code; empty with reasonText
-    std::optional<TextId> reasonText;  // else one of the program's texts
+    std::optional<text::TextId> reasonText;  // else one of the program's texts
 };
 
 // The latest record replaces an earlier one: the last failure on the way out is the one to name.
 // A text of the program's own is the reason where the system has no error for what went wrong.
 void RecordFailure(const std::u16string& path, int systemError);
-void RecordFailureText(const std::u16string& path, TextId reasonText);
+void RecordFailureText(const std::u16string& path, text::TextId reasonText);
 // Why nothing (or, with folderWanted, no folder) can be found at `path`, as a fresh look tells it.
 void RecordLookupFailure(const std::u16string& path, bool folderWanted);
 void ClearFailure();

@@ -3,6 +3,8 @@
 
 #include "text/AsciiText.h"
 
+using text::HexBytes;
+
 namespace platform {
 
 Sha256::Digest Sha256::Of(std::span<const std::uint8_t> bytes)

@@ -1,6 +1,8 @@
 // UTF-8 <-> UTF-16 conversion, written out so that no locale is involved.
 #include "platform/Utf.h"
 
+namespace platform {
+
 namespace {
 
 constexpr char16_t EscapedByteBase = 0xDC00;
@@ -96,3 +98,5 @@ std::string ToUtf8(const std::u16string& text) { return Encode(text, false); }
 std::u16string FromUtf8(const std::string& text) { return Decode(text, false); }
 std::string PathToNative(const std::u16string& path) { return Encode(path, true); }
 std::u16string PathFromNative(const std::string& bytes) { return Decode(bytes, true); }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace platform {
+
 std::string ToUtf8(const std::u16string& text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string FromUtf8(const std::string& text);
@@ -16,3 +18,5 @@ std::string PathToNative(const std::u16string& path);
 inline std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 inline std::u16string FromWide(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 #endif
+
+} // namespace platform

@@ -6,6 +6,25 @@
 #include "resources/ResourceStamper.h"
 #include "resources/ResourceUpdate.h"
 
+using text::TextId;
+using pe::FileSource;
+using pe::LanguageEnglishUs;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+using pe::ResourceTypeGroupIcon;
+using pe::ResourceTypeIcon;
+using formats::DataFormatStatus;
+using formats::FindAsLoader;
+using formats::FindIconImage;
+using formats::HasAllIconImages;
+using formats::IconFileEntry;
+using formats::IconGroupEntry;
+using formats::ParseIconGroup;
+using formats::ReadIconFile;
+
+namespace resources {
+
 StampResult ResourceStamper::ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
                                            std::vector<IconGroupEntry>& group)
 {
@@ -48,3 +67,5 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
     }
     return StampOk;
 }
+
+} // namespace resources

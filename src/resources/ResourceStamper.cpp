@@ -9,6 +9,20 @@
 #include "formats/StringBlock.h"
 #include "resources/ResourceUpdate.h"
 
+using pe::FormatStatus;
+using pe::LanguageEnglishUs;
+using pe::ProgressSink;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTypeString;
+using formats::BuildStringBlock;
+using formats::DataFormatStatus;
+using formats::FindAsLoader;
+using formats::StringBlockBufferSize;
+using formats::StringBlockId;
+
+namespace resources {
+
 namespace {
 
 // Notes the source a file resource could not be read from; a log that cannot be created is skipped.
@@ -82,3 +96,5 @@ StampResult ResourceStamper::StampStringEntry(const std::u16string& text, std::u
     return End(update, update.Update(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language,
                                      std::move(buffer)));
 }
+
+} // namespace resources

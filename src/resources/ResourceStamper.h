@@ -11,7 +11,12 @@
 #include "formats/IconFile.h"
 #include "resources/StampResult.h"
 
+namespace pe {
 class ProgressSink;
+}
+
+namespace resources {
+
 class ResourceUpdate;
 
 // A resource type: a predefined id or a text name such as "BIN".
@@ -23,17 +28,10 @@ struct ResourceType {
     std::u16string name;
 };
 
-using pe::LanguageEnglishUs;
-using pe::ResourceTypeGroupIcon;
-using pe::ResourceTypeIcon;
-using pe::ResourceTypeString;
-using pe::ResourceTypeVersion;
-using pe::VersionResourceId;
-
 // The key the resource tree uses for a stamper type.
-ResourceKey TypeKey(const ResourceType& type);
+pe::ResourceKey TypeKey(const ResourceType& type);
 // Resource names are integer ids; only the low 16 bits count.
-inline ResourceKey NameKey(std::uint32_t id) { return ResourceKey::Id(static_cast<std::uint16_t>(id)); }
+inline pe::ResourceKey NameKey(std::uint32_t id) { return pe::ResourceKey::Id(static_cast<std::uint16_t>(id)); }
 
 // Every step is one complete update cycle on the target: it reads what it needs from the cycle's
 // own parse of the target, so nothing is kept open between steps.
@@ -44,7 +42,7 @@ public:
     const std::u16string& TargetPath() const { return targetPath; }
 
     StampResult StampFileResource(const ResourceType& type, const std::u16string& sourcePath, std::uint32_t id,
-                                  bool mustExist, ProgressSink* progress = nullptr) const;
+                                  bool mustExist, pe::ProgressSink* progress = nullptr) const;
     StampResult StampStringEntry(const std::u16string& text, std::uint32_t stringId, std::uint16_t language,
                                  bool mustExist) const;
 
@@ -55,8 +53,8 @@ public:
     StampResult StampIcons(const std::u16string& iconPath, std::uint32_t groupId) const;
     // The entries of icon group `groupId` among `resources`; StampResourceMissing when there is no
     // such group, or it is shorter than its count says.
-    static StampResult ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
-                                     std::vector<IconGroupEntry>& group);
+    static StampResult ReadIconGroup(const pe::ResourceTree& resources, std::uint32_t groupId,
+                                     std::vector<formats::IconGroupEntry>& group);
 
 private:
     // Starts a cycle on the target: StampOk, or StampTargetNotLoadable when the path is empty or the
@@ -68,3 +66,5 @@ private:
     std::u16string targetPath;
     platform::Durability durability;
 };
+
+} // namespace resources

@@ -6,6 +6,15 @@
 #include "pe/PeImage.h"
 #include "pe/PeWriter.h"
 
+using pe::FormatStatus;
+using pe::PeImage;
+using pe::ProgressSink;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::WriteWithResources;
+
+namespace resources {
+
 ResourceUpdate::ResourceUpdate() : image(std::make_unique<PeImage>()) {}
 
 ResourceUpdate::~ResourceUpdate()
@@ -75,3 +84,5 @@ FormatStatus ResourceUpdate::End(bool discard)
     active = false;
     return status;
 }
+
+} // namespace resources

@@ -10,7 +10,11 @@
 #include "pe/FormatStatus.h"
 #include "pe/ResourceTree.h"
 
+namespace pe {
 class PeImage;
+}
+
+namespace resources {
 
 class ResourceUpdate {
 public:
@@ -22,30 +26,32 @@ public:
     // Reads the target's resources, keeping all of them. Not Ok when the target is missing or is
     // not a PE image we can rewrite; nothing is written then. A Scratch target (our own temporary
     // copy) is replaced by its new file without waiting for the disk.
-    FormatStatus Begin(const std::u16string& path, platform::Durability durability = platform::Durability::Synced);
+    pe::FormatStatus Begin(const std::u16string& path, platform::Durability durability = platform::Durability::Synced);
     // Replaces the resource of equal type, name and language (keeping its code page), else adds it.
     // Zero bytes store a zero-byte resource, not a deletion.
-    bool Update(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+    bool Update(const pe::ResourceKey& type, const pe::ResourceKey& name, std::uint16_t language,
                 std::vector<std::uint8_t> bytes);
     // The same with the range [offset, offset + size) of an open file, read only while the target
     // is written; the file must not change until End. `progress` hears how far its bytes are written.
-    bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+    bool UpdateFromFile(const pe::ResourceKey& type, const pe::ResourceKey& name, std::uint16_t language,
                         std::shared_ptr<platform::InputFile> source, std::uint64_t offset, std::uint32_t size,
-                        ProgressSink* progress = nullptr);
+                        pe::ProgressSink* progress = nullptr);
     // Commits (writes a sibling file and renames it over the target) or discards. Ok when the
     // commit succeeded, or for a discard of a begun cycle; NotOpened when no cycle was begun. The
     // target is unchanged on failure.
-    FormatStatus End(bool discard);
+    pe::FormatStatus End(bool discard);
 
     bool Active() const { return active; }
     // The target's resources as read by Begin, with this cycle's edits: what the steps of the cycle
     // read, so that the target is parsed once per cycle.
-    const ResourceTree& Tree() const { return tree; }
+    const pe::ResourceTree& Tree() const { return tree; }
 
 private:
-    std::unique_ptr<PeImage> image;
-    ResourceTree tree;
+    std::unique_ptr<pe::PeImage> image;
+    pe::ResourceTree tree;
     std::u16string targetPath;
     platform::Durability targetDurability = platform::Durability::Synced;
     bool active = false;
 };
+
+} // namespace resources

@@ -1,6 +1,11 @@
 // Names of the stamper's result codes, for logs and test messages, and the codes of the format statuses.
 #include "resources/StampResult.h"
 
+using pe::FormatStatus;
+using formats::DataFormatStatus;
+
+namespace resources {
+
 const char* StampResultName(int code)
 {
     switch (code) {
@@ -50,3 +55,5 @@ StampResult StampResultOf(DataFormatStatus status)
     }
     return StampUpdateFailed;
 }
+
+} // namespace resources

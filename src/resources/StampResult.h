@@ -4,6 +4,8 @@
 #include "pe/FormatStatus.h"
 #include "formats/DataFormatStatus.h"
 
+namespace resources {
+
 enum StampResult : int {
     StampOk = 0,
     StampTargetNotLoadable = -1,
@@ -22,5 +24,7 @@ const char* StampResultName(int code);
 
 // The stamper's code for a status of the PE layer or of the data formats, the one place where the
 // vocabularies meet.
-StampResult StampResultOf(FormatStatus status);
-StampResult StampResultOf(DataFormatStatus status);
+StampResult StampResultOf(pe::FormatStatus status);
+StampResult StampResultOf(formats::DataFormatStatus status);
+
+} // namespace resources

@@ -1,6 +1,10 @@
 // The stamping operations on a handle, each passed to the stamper it holds.
 #include "resources/StamperHandle.h"
 
+using pe::ProgressSink;
+
+namespace resources {
+
 StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath, platform::Durability durability)
 {
     handle = std::make_unique<ResourceStamper>(targetPath, durability);
@@ -34,3 +38,5 @@ StampResult StampVersion(StamperHandle& handle, const std::u16string& versionTex
 {
     return handle ? handle->StampVersion(versionText) : StampNoStamper;
 }
+
+} // namespace resources

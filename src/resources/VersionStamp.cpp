@@ -6,6 +6,21 @@
 #include "resources/ResourceStamper.h"
 #include "resources/ResourceUpdate.h"
 
+using pe::ByteReader;
+using pe::LanguageEnglishUs;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTypeVersion;
+using pe::VersionResourceId;
+using formats::DataFormatStatus;
+using formats::FindAsLoader;
+using formats::ParseFixedVersion;
+using formats::QueryVersionValue;
+using formats::ReplaceVersionString;
+using formats::WriteFixedVersion;
+
+namespace resources {
+
 namespace {
 const ResourceKey VersionType = ResourceKey::Id(ResourceTypeVersion);
 const ResourceKey VersionName = ResourceKey::Id(VersionResourceId);
@@ -57,3 +72,5 @@ StampResult ResourceStamper::SetFixedVersion(const std::u16string& versionText) 
     if (ByteReader entry(translations, length); length < 4 || !entry.ReadU16(language)) return StampUpdateFailed;
     return End(update, update.Update(VersionType, VersionName, language, std::move(buffer)));
 }
+
+} // namespace resources

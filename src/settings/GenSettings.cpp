@@ -4,6 +4,11 @@
 #include "text/Texts.h"
 #include "platform/Platform.h"
 
+using text::LoadText;
+using text::TextId;
+
+namespace settings {
+
 GenSettings::GenSettings()
 {
     const std::u16string executable = platform::ExecutablePath();
@@ -60,3 +65,5 @@ bool GenSettings::WasDefaulted(int key) const
     default: return false;
     }
 }
+
+} // namespace settings

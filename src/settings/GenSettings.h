@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+namespace settings {
+
 enum SettingKey : int {
     SourceFile = 0,
     TargetPath = 1,
@@ -47,3 +49,5 @@ public:
     std::u16string iconExtension;
     std::u16string emptyValue;
 };
+
+} // namespace settings

@@ -10,6 +10,15 @@
 
 #include <cstdint>
 
+using text::FormatText;
+using text::LeadingDecimal;
+using text::LoadText;
+using text::TextId;
+using platform::FromUtf8;
+using ownversion::FileVersionInfo;
+
+namespace settings {
+
 namespace {
 
 // The names of the fields' attributes and elements, by SettingKey.
@@ -137,3 +146,5 @@ void GenSettingsFile::WriteRecord()
         parser.AddElement(TextId::XmlDisplayName, named ? Get(DisplayName, language) : std::u16string(), location);
     }
 }
+
+} // namespace settings

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace settings {
+
 enum SettingsFileResult : int {
     SettingsFileOk = 0,
     SettingsFileUnreadable = -1,   // no XML engine, not well-formed, no document element; or the save failed
@@ -39,3 +41,5 @@ private:
     int Failed(int code, std::u16string reason);
     void WriteRecord();
 };
+
+} // namespace settings

@@ -8,6 +8,11 @@
 
 #include <new>
 
+using text::LoadText;
+using text::TextId;
+
+namespace settings {
+
 namespace {
 
 // Fills the open sibling file, waits for the disk and renames it over the target; the file is
@@ -102,3 +107,5 @@ std::u16string XmlParser::GetAttribute(TextId nameId, const XmlNode& node)
 {
     return GetAttribute(LoadText(nameId), node);
 }
+
+} // namespace settings

@@ -6,6 +6,8 @@
 
 #include "text/TextId.h"
 
+namespace settings {
+
 // A counted reference to one node of a document; empty when there is none. Copies share the
 // node, and the node keeps its document alive.
 class XmlNode {
@@ -76,25 +78,25 @@ public:
     // With a context: elements of that name at any depth below it. Without one: anywhere in
     // the document, the document element included.
     XmlNode SelectFirst(const std::u16string& name, const XmlNode& context = {});
-    XmlNode SelectFirst(TextId nameId, const XmlNode& context = {});
+    XmlNode SelectFirst(text::TextId nameId, const XmlNode& context = {});
     XmlNodeList SelectAll(const std::u16string& name, const XmlNode& context = {});
-    XmlNodeList SelectAll(TextId nameId, const XmlNode& context = {});
+    XmlNodeList SelectAll(text::TextId nameId, const XmlNode& context = {});
 
     // Appends an element below the parent (default: the document element).
     XmlNode AddElement(const std::u16string& name, const std::u16string& text, const XmlNode& parent = {});
-    XmlNode AddElement(TextId nameId, const std::u16string& text, const XmlNode& parent = {});
+    XmlNode AddElement(text::TextId nameId, const std::u16string& text, const XmlNode& parent = {});
 
     // Sets an attribute of the element (default: the document element).
     bool SetAttribute(const std::u16string& name, const std::u16string& value, const XmlNode& element = {});
-    bool SetAttribute(TextId nameId, const std::u16string& value, const XmlNode& element = {});
+    bool SetAttribute(text::TextId nameId, const std::u16string& value, const XmlNode& element = {});
 
     // The whole text of the first element found as SelectFirst finds it; empty when none.
     std::u16string GetElementText(const std::u16string& name, const XmlNode& context = {});
-    std::u16string GetElementText(TextId nameId, const XmlNode& context = {});
+    std::u16string GetElementText(text::TextId nameId, const XmlNode& context = {});
 
     // The attribute's value; empty when it or the node is missing. Needs no document.
     static std::u16string GetAttribute(const std::u16string& name, const XmlNode& node);
-    static std::u16string GetAttribute(TextId nameId, const XmlNode& node);
+    static std::u16string GetAttribute(text::TextId nameId, const XmlNode& node);
 
     // The whole text of a node and its descendants; false when it cannot be read.
     static bool GetText(const XmlNode& node, std::u16string& text);
@@ -111,3 +113,5 @@ private:
     std::unique_ptr<Engine> engine;  // the document and its document element
     std::u16string loadedPath;
 };
+
+} // namespace settings

@@ -3,6 +3,8 @@
 
 #include <climits>
 
+namespace text {
+
 namespace {
 
 bool IsCSpace(char16_t unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
@@ -53,3 +55,5 @@ std::string HexBytes(std::span<const std::uint8_t> bytes)
     for (const std::uint8_t byte : bytes) AppendHex(text, byte, 2);
     return text;
 }
+
+} // namespace text

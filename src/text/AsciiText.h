@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 constexpr char16_t AsciiLower(char16_t unit) { return (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit; }
 constexpr char16_t AsciiUpper(char16_t unit) { return (unit >= u'a' && unit <= u'z') ? char16_t(unit - 32) : unit; }
 constexpr bool IsAsciiDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
@@ -34,3 +36,5 @@ void AppendHex(Text& out, std::uint64_t value, int digits, bool upperCase = fals
 
 // Every byte as two lower-case hex digits.
 std::string HexBytes(std::span<const std::uint8_t> bytes);
+
+} // namespace text

@@ -3,6 +3,8 @@
 
 #include "text/AsciiText.h"
 
+namespace text {
+
 int LoadTextNumber(TextId id)
 {
     return LeadingDecimal(LoadText(id));
@@ -31,3 +33,5 @@ std::u16string FormatMessageId(TextId id, std::initializer_list<std::u16string> 
 {
     return FormatText(LoadText(id), arguments);
 }
+
+} // namespace text

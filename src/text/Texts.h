@@ -6,6 +6,8 @@
 
 #include "text/TextId.h"
 
+namespace text {
+
 // The text with that id, or the empty text when the table has none.
 std::u16string LoadText(TextId id);
 
@@ -18,3 +20,5 @@ std::u16string FormatText(const std::u16string& format, std::initializer_list<st
 
 // FormatText with the text of a message id as the format.
 std::u16string FormatMessageId(TextId id, std::initializer_list<std::u16string> arguments);
+
+} // namespace text

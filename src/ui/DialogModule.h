@@ -5,8 +5,12 @@
 #include "ui/UserInterface.h"
 
 extern "C" {
-using DialogModuleEntry = UserInterface*();
-__attribute__((visibility("default"))) UserInterface* PackwrightDialogUserInterface();
+using DialogModuleEntry = ui::UserInterface*();
+__attribute__((visibility("default"))) ui::UserInterface* PackwrightDialogUserInterface();
 }
 
+namespace ui {
+
 inline constexpr char DialogModuleEntryName[] = "PackwrightDialogUserInterface";
+
+} // namespace ui

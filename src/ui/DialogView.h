@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace ui {
+
 // What the window reports back while it runs.
 class DialogCommands {
 public:
@@ -37,3 +39,5 @@ public:
     // focus where the user had it ignore this.
     virtual void FocusControl(int /*controlId*/) {}
 };
+
+} // namespace ui

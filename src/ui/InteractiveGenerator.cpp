@@ -4,6 +4,24 @@
 #include "text/Texts.h"
 #include "settings/GenSettingsFile.h"
 
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::GenSettingsFile;
+using settings::IconPath;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+using generator::InstallerGenerator;
+using generator::RunFailed;
+using generator::RunGoOn;
+using generator::RunStop;
+
+namespace ui {
+
 InteractiveGenerator::InteractiveGenerator(UserInterface& userInterface) : userInterface(userInterface) {}
 
 int InteractiveGenerator::Init(const std::u16string& settingsFilePath)
@@ -89,3 +107,5 @@ void InteractiveGenerator::ReportWarning(TextId messageId)
 {
     if (reporter) reporter->Show(LoadText(TextId::WarningPrefix) + LoadText(messageId), BoxIconError);
 }
+
+} // namespace ui

@@ -10,7 +10,9 @@
 #include "ui/MessageBoxReporter.h"
 #include "ui/UserInterface.h"
 
-class InteractiveGenerator : public InstallerGenerator {
+namespace ui {
+
+class InteractiveGenerator : public generator::InstallerGenerator {
 public:
     // The toolkit the program was linked with.
     InteractiveGenerator();
@@ -19,10 +21,10 @@ public:
     int Init(const std::u16string& settingsFilePath) override;
     void ReportSuccess() override;
     void Close() override;
-    void ReportErrorFormatted(TextId messageId, const std::u16string& argument) override;
-    void ReportError(TextId messageId) override;
-    void ReportWarningFormatted(TextId messageId, const std::u16string& argument) override;
-    void ReportWarning(TextId messageId) override;
+    void ReportErrorFormatted(text::TextId messageId, const std::u16string& argument) override;
+    void ReportError(text::TextId messageId) override;
+    void ReportWarningFormatted(text::TextId messageId, const std::u16string& argument) override;
+    void ReportWarning(text::TextId messageId) override;
     // Also notes which problem refused the inputs, so that the dialog can lead the user to it.
     void ReportValidationCode(int code, const std::u16string& argument, bool asWarning) override;
 
@@ -33,10 +35,12 @@ public:
     std::unique_ptr<MessageBoxReporter> reporter;
     std::unique_ptr<MainDialogHost> dialogHost;
     // Shows how far a long build has come, where the toolkit has a window for it.
-    std::unique_ptr<ProgressSink> progressView;
+    std::unique_ptr<pe::ProgressSink> progressView;
     // The validation code of the last refusal, 0 after accepted inputs.
     int refusedCode = 0;
 
 private:
     UserInterface& userInterface;
 };
+
+} // namespace ui

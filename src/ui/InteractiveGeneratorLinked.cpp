@@ -2,4 +2,8 @@
 // bring their own toolkit, do not need one linked in.
 #include "ui/InteractiveGenerator.h"
 
+namespace ui {
+
 InteractiveGenerator::InteractiveGenerator() : InteractiveGenerator(LinkedUserInterface()) {}
+
+} // namespace ui

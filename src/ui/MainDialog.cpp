@@ -6,6 +6,25 @@
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
 
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+using generator::DisplayNameTooLong;
+using generator::FileNameCharacters;
+using generator::FileNameTooLong;
+using generator::IconExtensionWrong;
+using generator::IconNotFound;
+using generator::InstallerIsTemplate;
+using generator::PackageExtensionWrong;
+using generator::PackageMissing;
+using generator::PackageNotFound;
+using generator::PackageTooLarge;
+using generator::RunGoOn;
+using generator::TargetFolderNotFound;
+using generator::VersionFormatWrong;
+
+namespace ui {
+
 std::u16string BuildFileFilter(TextId descriptionText, TextId extensionText)
 {
     const std::u16string extension = LoadText(extensionText);
@@ -16,7 +35,7 @@ MainDialog::MainDialog(std::unique_ptr<DialogView> view) : view(std::move(view))
 
 int MainDialog::DoModal()
 {
-    return view ? view->RunModal(*this) : dialog::ResultCancel;
+    return view ? view->RunModal(*this) : ui::ResultCancel;
 }
 
 void MainDialog::OnInitDialog()
@@ -32,9 +51,9 @@ void MainDialog::DoDataExchange(bool saving)
         std::u16string& text;
     };
     const Binding bindings[] = {
-        {dialog::PackageEdit, packagePath},   {dialog::TargetEdit, targetFolder},
-        {dialog::FileNameEdit, installerFileName}, {dialog::DisplayNameEdit, displayName},
-        {dialog::IconEdit, iconPath},         {dialog::VersionEdit, version},
+        {ui::PackageEdit, packagePath},   {ui::TargetEdit, targetFolder},
+        {ui::FileNameEdit, installerFileName}, {ui::DisplayNameEdit, displayName},
+        {ui::IconEdit, iconPath},         {ui::VersionEdit, version},
     };
     for (const Binding& binding : bindings) {
         if (saving)
@@ -47,14 +66,14 @@ void MainDialog::DoDataExchange(bool saving)
 void MainDialog::OnCommand(int controlId)
 {
     switch (controlId) {
-    case dialog::GenerateButton: OnOk(); break;
-    case dialog::CancelButton: view->EndDialog(dialog::ResultCancel); break;
-    case dialog::PackageBrowse:
-        BrowseForFile(dialog::PackageEdit, TextId::PackageFilesName, TextId::PackageExtension);
+    case ui::GenerateButton: OnOk(); break;
+    case ui::CancelButton: view->EndDialog(ui::ResultCancel); break;
+    case ui::PackageBrowse:
+        BrowseForFile(ui::PackageEdit, TextId::PackageFilesName, TextId::PackageExtension);
         break;
-    case dialog::TargetBrowse: BrowseForFolder(); break;
-    case dialog::IconBrowse:
-        BrowseForFile(dialog::IconEdit, TextId::IconFilesName, TextId::IconExtension);
+    case ui::TargetBrowse: BrowseForFolder(); break;
+    case ui::IconBrowse:
+        BrowseForFile(ui::IconEdit, TextId::IconFilesName, TextId::IconExtension);
         break;
     default: break;
     }
@@ -66,7 +85,7 @@ void MainDialog::OnOk()
     if (!generator) return;
     // The generator has shown the reason in a box when it refuses; the entries stay as typed.
     if (generator->AcceptDialogInput() == RunGoOn) {
-        view->EndDialog(dialog::ResultOk);
+        view->EndDialog(ui::ResultOk);
         return;
     }
     if (const int control = RefusedControl(generator->refusedCode)) view->FocusControl(control);
@@ -81,8 +100,8 @@ void MainDialog::BrowseForFile(int editId, TextId descriptionText, TextId extens
 
 void MainDialog::BrowseForFolder()
 {
-    const std::u16string chosen = view->BrowseForFolder(view->GetControlText(dialog::TargetEdit));
-    if (!chosen.empty()) view->SetControlText(dialog::TargetEdit, chosen);
+    const std::u16string chosen = view->BrowseForFolder(view->GetControlText(ui::TargetEdit));
+    if (!chosen.empty()) view->SetControlText(ui::TargetEdit, chosen);
 }
 
 int RefusedControl(int validationCode)
@@ -91,15 +110,17 @@ int RefusedControl(int validationCode)
     case PackageMissing:
     case PackageExtensionWrong:
     case PackageNotFound:
-    case PackageTooLarge: return dialog::PackageEdit;
-    case TargetFolderNotFound: return dialog::TargetEdit;
+    case PackageTooLarge: return ui::PackageEdit;
+    case TargetFolderNotFound: return ui::TargetEdit;
     case FileNameTooLong:
     case FileNameCharacters:
-    case InstallerIsTemplate: return dialog::FileNameEdit;
-    case DisplayNameTooLong: return dialog::DisplayNameEdit;
-    case VersionFormatWrong: return dialog::VersionEdit;
+    case InstallerIsTemplate: return ui::FileNameEdit;
+    case DisplayNameTooLong: return ui::DisplayNameEdit;
+    case VersionFormatWrong: return ui::VersionEdit;
     case IconExtensionWrong:
-    case IconNotFound: return dialog::IconEdit;
+    case IconNotFound: return ui::IconEdit;
     default: return 0;
     }
 }
+
+} // namespace ui

@@ -7,6 +7,8 @@
 #include "text/TextId.h"
 #include "ui/DialogView.h"
 
+namespace ui {
+
 class InteractiveGenerator;
 
 class MainDialog : public DialogCommands {
@@ -16,7 +18,7 @@ public:
     MainDialog(const MainDialog&) = delete;
     MainDialog& operator=(const MainDialog&) = delete;
 
-    // Runs the dialog modally; dialog::ResultOk only after an accepted Generate.
+    // Runs the dialog modally; ui::ResultOk only after an accepted Generate.
     int DoModal();
 
     void OnInitDialog() override;
@@ -36,13 +38,15 @@ public:
 
 private:
     void OnOk();
-    void BrowseForFile(int editId, TextId descriptionText, TextId extensionText);
+    void BrowseForFile(int editId, text::TextId descriptionText, text::TextId extensionText);
     void BrowseForFolder();
 
     std::unique_ptr<DialogView> view;
 };
 
 // The file-chooser filter for a description and an extension text: "qpk Files (*.qpk)|*.qpk||".
-std::u16string BuildFileFilter(TextId descriptionText, TextId extensionText);
+std::u16string BuildFileFilter(text::TextId descriptionText, text::TextId extensionText);
 // The edit control of the field a validation code refuses; 0 when the code names none.
 int RefusedControl(int validationCode);
+
+} // namespace ui

@@ -3,12 +3,14 @@
 
 #include "ui/MainDialogLayout.h"
 
+namespace ui {
+
 MainDialogHost::MainDialogHost(std::unique_ptr<DialogView> view) : dialog(std::move(view)) {}
 
 bool MainDialogHost::Run(InteractiveGenerator* generator)
 {
     dialog.generator = generator;
-    return dialog.DoModal() == dialog::ResultOk;
+    return dialog.DoModal() == ui::ResultOk;
 }
 
 void MainDialogHost::SetPackagePath(const std::u16string& text) { dialog.packagePath = text; }
@@ -24,3 +26,5 @@ std::u16string MainDialogHost::GetInstallerFileName() const { return dialog.inst
 std::u16string MainDialogHost::GetDisplayName() const { return dialog.displayName; }
 std::u16string MainDialogHost::GetVersion() const { return dialog.version; }
 std::u16string MainDialogHost::GetIconPath() const { return dialog.iconPath; }
+
+} // namespace ui

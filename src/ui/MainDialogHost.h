@@ -6,6 +6,8 @@
 
 #include "ui/MainDialog.h"
 
+namespace ui {
+
 class MainDialogHost {
 public:
     explicit MainDialogHost(std::unique_ptr<DialogView> view);
@@ -28,3 +30,5 @@ public:
 
     MainDialog dialog;
 };
+
+} // namespace ui

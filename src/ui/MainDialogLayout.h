@@ -3,7 +3,7 @@
 
 #include "text/TextId.h"
 
-namespace dialog {
+namespace ui {
 
 inline constexpr int TemplateId = 300;
 inline constexpr int IconGroupId = 200;
@@ -34,22 +34,22 @@ enum ControlId : int {
 
 struct ControlText {
     int control;
-    TextId text;
+    text::TextId text;
 };
 
 // Label and button texts replaced when the dialog opens.
 inline constexpr ControlText InitialTexts[] = {
-    {PackageLabel, TextId::PackageLabel},     {TargetLabel, TextId::TargetLabel},
-    {FileNameLabel, TextId::FileNameLabel},   {VersionLabel, TextId::VersionLabel},
-    {IconLabel, TextId::IconLabel},           {DisplayNameLabel, TextId::DisplayNameLabel},
-    {GenerateButton, TextId::GenerateButton}, {CancelButton, TextId::CancelButton},
+    {PackageLabel, text::TextId::PackageLabel},     {TargetLabel, text::TextId::TargetLabel},
+    {FileNameLabel, text::TextId::FileNameLabel},   {VersionLabel, text::TextId::VersionLabel},
+    {IconLabel, text::TextId::IconLabel},           {DisplayNameLabel, text::TextId::DisplayNameLabel},
+    {GenerateButton, text::TextId::GenerateButton}, {CancelButton, text::TextId::CancelButton},
 };
 
 // One tip per edit control, added in this order; buttons and labels have none.
 inline constexpr ControlText ToolTips[] = {
-    {PackageEdit, TextId::PackageTip},   {TargetEdit, TextId::TargetTip},
-    {FileNameEdit, TextId::FileNameTip}, {DisplayNameEdit, TextId::DisplayNameTip},
-    {VersionEdit, TextId::VersionTip},   {IconEdit, TextId::IconTip},
+    {PackageEdit, text::TextId::PackageTip},   {TargetEdit, text::TextId::TargetTip},
+    {FileNameEdit, text::TextId::FileNameTip}, {DisplayNameEdit, text::TextId::DisplayNameTip},
+    {VersionEdit, text::TextId::VersionTip},   {IconEdit, text::TextId::IconTip},
 };
 
 // The rows from top to bottom, for toolkits that lay the dialog out themselves; 0 = no browse button.
@@ -70,4 +70,4 @@ inline constexpr int TabOrder[] = {
     VersionEdit, IconEdit,      IconBrowse, GenerateButton, CancelButton,
 };
 
-} // namespace dialog
+} // namespace ui

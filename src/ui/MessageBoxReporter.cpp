@@ -3,6 +3,12 @@
 
 #include "text/Texts.h"
 
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+
+namespace ui {
+
 MessageBoxReporter::MessageBoxReporter(std::unique_ptr<MessageBoxSink> boxes) : boxes(std::move(boxes)) {}
 
 void MessageBoxReporter::LoadTitles()
@@ -27,3 +33,5 @@ int MessageBoxReporter::Show(const std::u16string& text, unsigned style)
     const std::u16string& caption = (style & BoxIconInformation) ? informationTitle : errorTitle;
     return boxes ? boxes->ShowBox(text, caption, style) : 0;
 }
+
+} // namespace ui

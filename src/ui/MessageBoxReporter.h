@@ -7,14 +7,16 @@
 #include "text/TextId.h"
 #include "ui/MessageBoxSink.h"
 
+namespace ui {
+
 class MessageBoxReporter {
 public:
     explicit MessageBoxReporter(std::unique_ptr<MessageBoxSink> boxes);
     virtual ~MessageBoxReporter() = default;
 
     virtual void LoadTitles();
-    virtual int ShowMessage(TextId messageId, unsigned style);
-    virtual int ShowFormatted(TextId messageId, const std::u16string& argument, unsigned style);
+    virtual int ShowMessage(text::TextId messageId, unsigned style);
+    virtual int ShowFormatted(text::TextId messageId, const std::u16string& argument, unsigned style);
     virtual int Show(const std::u16string& text, unsigned style);
 
     std::u16string errorTitle;
@@ -23,3 +25,5 @@ public:
 private:
     std::unique_ptr<MessageBoxSink> boxes;
 };
+
+} // namespace ui

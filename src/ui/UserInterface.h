@@ -7,6 +7,8 @@
 #include "ui/DialogView.h"
 #include "ui/MessageBoxSink.h"
 
+namespace ui {
+
 class UserInterface {
 public:
     // Readies the toolkit; false, after one line on standard error, when no window can be shown.
@@ -14,7 +16,7 @@ public:
     virtual std::unique_ptr<DialogView> CreateDialogView() = 0;
     virtual std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() = 0;
     // A window that shows how far a long build has come; none where the toolkit keeps to the busy pointer.
-    virtual std::unique_ptr<ProgressSink> CreateProgressView() { return nullptr; }
+    virtual std::unique_ptr<pe::ProgressSink> CreateProgressView() { return nullptr; }
 
 protected:
     ~UserInterface() = default;
@@ -23,3 +25,5 @@ protected:
 // Defined once by the toolkit that the build picked (src/ui/win, the loader of the Qt module in
 // src/ui/module, or the headless fallback).
 UserInterface& LinkedUserInterface();
+
+} // namespace ui

@@ -11,6 +11,12 @@
 #include "support/FileHelpers.h"
 #include "support/StampFixture.h"
 
+using namespace app;
+using text::LoadText;
+using text::TextId;
+using platform::ToUtf8;
+using generator::InstallerGenerator;
+
 namespace {
 
 // A run mode that records the shell's calls and answers with preset results.

@@ -9,6 +9,18 @@
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
+using namespace cli;
+using text::TextId;
+using platform::FromUtf8;
+using platform::ToUtf8;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::IconPath;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+
 namespace {
 
 using testfiles::Read;

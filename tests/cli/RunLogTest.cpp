@@ -9,6 +9,8 @@
 
 #include "cli/RunLog.h"
 
+using namespace cli;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,10 @@
 #include "cli/SwitchTable.h"
 #include "platform/Utf.h"
 
+using namespace cli;
+using text::TextId;
+using platform::ToUtf8;
+
 namespace {
 
 std::vector<std::u16string> Command(std::initializer_list<const char16_t*> words)

@@ -12,6 +12,10 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
+using platform::FromUtf8;
+using platform::ToUtf8;
+using cli::RunLog;
+
 int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);

@@ -6,6 +6,9 @@
 #include "support/FormatStatusPrint.h"
 #include "support/ResourceBytes.h"
 
+using namespace formats;
+using pe::MemorySource;
+
 using resbytes::Bitmap;
 using resbytes::IcoImage;
 

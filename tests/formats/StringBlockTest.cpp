@@ -9,6 +9,8 @@
 #include "support/FormatStatusPrint.h"
 #include "support/ResourceBytes.h"
 
+using namespace formats;
+
 namespace {
 
 using Entries = std::array<std::u16string, 16>;

@@ -9,6 +9,12 @@
 #include "support/ByteFields.h"
 #include "support/VersionSample.h"
 
+using namespace formats;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+using pe::StoreU16;
+
 TEST(VersionQuery, PathsAndKeys)
 {
     const std::vector<std::uint8_t> blob =

@@ -10,6 +10,9 @@
 #include "support/FormatStatusPrint.h"
 #include "support/VersionLayout.h"
 
+using namespace formats;
+using pe::StoreU16;
+
 namespace {
 
 VersionRecord TemplateRecord(std::u16string productVersion, std::u16string fileVersion)

@@ -3,6 +3,10 @@
 
 #include "pe/ProgressSink.h"
 
+using namespace generator;
+using pe::ProgressSink;
+using pe::ResourceKey;
+
 using namespace buildertest;
 
 namespace {

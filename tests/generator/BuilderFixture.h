@@ -27,7 +27,7 @@ namespace buildertest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::u16string U(const std::string& text) { return FromUtf8(text); }
+inline std::u16string U(const std::string& text) { return platform::FromUtf8(text); }
 
 inline fs::path PathOf(const std::u16string& path) { return testfiles::Native(path); }
 
@@ -73,12 +73,12 @@ inline std::set<std::u16string> Listing(const std::u16string& folder)
 }
 
 // One resource's bytes, or nothing when the file lacks it in that language.
-inline std::optional<Bytes> ResourceBytes(const std::u16string& file, const ResourceKey& type, std::uint16_t id,
+inline std::optional<Bytes> ResourceBytes(const std::u16string& file, const pe::ResourceKey& type, std::uint16_t id,
                                           std::uint16_t language)
 {
-    ResourceImage image;
-    if (image.Load(file) != FormatStatus::Ok) return std::nullopt;
-    const ResourceData* data = image.FindExact(type, ResourceKey::Id(id), language);
+    formats::ResourceImage image;
+    if (image.Load(file) != pe::FormatStatus::Ok) return std::nullopt;
+    const pe::ResourceData* data = image.FindExact(type, pe::ResourceKey::Id(id), language);
     if (!data) return std::nullopt;
     Bytes bytes;
     if (!image.ReadBytes(*data, bytes)) return std::nullopt;
@@ -89,7 +89,7 @@ inline std::optional<Bytes> ResourceBytes(const std::u16string& file, const Reso
 inline std::optional<std::array<std::u16string, 16>> StringBlock(const std::u16string& file, std::uint16_t block,
                                                                  std::uint16_t language)
 {
-    const auto bytes = ResourceBytes(file, ResourceKey::Id(ResourceTypeString), block, language);
+    const auto bytes = ResourceBytes(file, pe::ResourceKey::Id(pe::ResourceTypeString), block, language);
     if (!bytes) return std::nullopt;
     return resbytes::StringEntries(*bytes);
 }
@@ -103,11 +103,11 @@ inline std::optional<std::u16string> StringEntry(const std::u16string& file, std
 
 inline std::u16string ProductVersion(const std::u16string& file)
 {
-    const auto bytes = ResourceBytes(file, ResourceKey::Id(ResourceTypeVersion), 1, 1033);
+    const auto bytes = ResourceBytes(file, pe::ResourceKey::Id(pe::ResourceTypeVersion), 1, 1033);
     if (!bytes) return u"(no version resource)";
     const std::uint8_t* value = nullptr;
     std::uint32_t length = 0;
-    if (!QueryVersionValue(bytes->data(), bytes->size(), u"\\StringFileInfo\\040904b0\\ProductVersion", value, length))
+    if (!formats::QueryVersionValue(bytes->data(), bytes->size(), u"\\StringFileInfo\\040904b0\\ProductVersion", value, length))
         return u"(no ProductVersion)";
     std::u16string text;
     for (std::uint32_t i = 0; i + 1 < length; ++i) text.push_back(static_cast<char16_t>(value[2 * i] | (value[2 * i + 1] << 8)));
@@ -135,7 +135,7 @@ inline std::map<std::pair<int, int>, Bytes> InstallerIcons(const std::u16string&
 {
     std::map<std::pair<int, int>, Bytes> images;
     for (std::uint16_t id = 1; id <= 6; ++id) {
-        const auto image = ResourceBytes(file, ResourceKey::Id(ResourceTypeIcon), id, 1033);
+        const auto image = ResourceBytes(file, pe::ResourceKey::Id(pe::ResourceTypeIcon), id, 1033);
         if (!image || image->size() < 16) continue;
         images.emplace(std::make_pair((*image)[4], (*image)[14] | ((*image)[15] << 8)), *image);
     }
@@ -170,19 +170,19 @@ protected:
         fs::remove_all(PathOf(work), ignored);
     }
 
-    GenSettings Record() const
+    settings::GenSettings Record() const
     {
-        GenSettings record;
-        record.Set(SourceFile, package);
-        record.Set(TargetPath, output);
-        record.Set(TargetFile, u"demo.exe");
-        record.Set(DisplayName, u"Demo Suite");
-        record.Set(Version, u"1.2.3.4");
+        settings::GenSettings record;
+        record.Set(settings::SourceFile, package);
+        record.Set(settings::TargetPath, output);
+        record.Set(settings::TargetFile, u"demo.exe");
+        record.Set(settings::DisplayName, u"Demo Suite");
+        record.Set(settings::Version, u"1.2.3.4");
         return record;
     }
 
     // Prepare and Build with the templates of one fixture variant ("" for a folder without one).
-    BuildResult Run(const GenSettings& record, const std::string& variant, BuildWarnings& warnings)
+    generator::BuildResult Run(const settings::GenSettings& record, const std::string& variant, generator::BuildWarnings& warnings)
     {
         if (!builder.Prepare(record)) return {1, u"prepare failed"};
         builder.appFolder = variant.empty() ? emptyFolder : FixtureFolder(variant);
@@ -191,7 +191,7 @@ protected:
 
     std::u16string Fixture(const std::string& name) const { return platform::JoinPath(FixtureFolder(), U(name)); }
 
-    InstallerBuilder builder;
+    generator::InstallerBuilder builder;
     std::u16string work, packages, output, emptyFolder, package, installer;
     Bytes packageBytes;
 };

@@ -8,11 +8,11 @@
 #include "text/Texts.h"
 #include "generator/InstallerGenerator.h"
 
-class CollectingMode : public InstallerGenerator {
+class CollectingMode : public generator::InstallerGenerator {
 public:
     struct Report {
         bool warning;
-        TextId messageId;
+        text::TextId messageId;
         bool formatted;
         std::u16string argument;
         std::u16string text;  // as a mode would present it
@@ -22,7 +22,7 @@ public:
     // The start of both real modes' Init: the two checks, then validation.
     int Init(const std::u16string&) override
     {
-        if (!CheckOs() || !CheckSingleInstance()) return RunFailed;
+        if (!CheckOs() || !CheckSingleInstance()) return generator::RunFailed;
         return Validate();
     }
     void ReportSuccess() override {}
@@ -31,31 +31,31 @@ public:
         platform::CloseInstanceMarker(mutexHandle);
         mutexHandle = 0;
     }
-    void ReportErrorFormatted(TextId id, const std::u16string& argument) override
+    void ReportErrorFormatted(text::TextId id, const std::u16string& argument) override
     {
-        reports.push_back({false, id, true, argument, FormatMessageId(id, {argument})});
+        reports.push_back({false, id, true, argument, text::FormatMessageId(id, {argument})});
     }
-    void ReportError(TextId id) override { reports.push_back({false, id, false, u"", LoadText(id)}); }
-    void ReportWarningFormatted(TextId id, const std::u16string& argument) override
+    void ReportError(text::TextId id) override { reports.push_back({false, id, false, u"", text::LoadText(id)}); }
+    void ReportWarningFormatted(text::TextId id, const std::u16string& argument) override
     {
-        const std::u16string text = LoadText(TextId::WarningPrefix) + FormatMessageId(id, {argument});
+        const std::u16string text = text::LoadText(text::TextId::WarningPrefix) + text::FormatMessageId(id, {argument});
         reports.push_back({true, id, true, argument, text});
     }
-    void ReportWarning(TextId id) override
+    void ReportWarning(text::TextId id) override
     {
-        reports.push_back({true, id, false, u"", LoadText(TextId::WarningPrefix) + LoadText(id)});
+        reports.push_back({true, id, false, u"", text::LoadText(text::TextId::WarningPrefix) + text::LoadText(id)});
     }
 
     int CheckSingleInstance() override
     {
         ++singleInstanceChecks;
-        return InstallerGenerator::CheckSingleInstance();
+        return generator::InstallerGenerator::CheckSingleInstance();
     }
 
     // Pretends to run on that Windows when pretendVersion is set.
     bool IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor) override
     {
-        if (!pretendVersion) return InstallerGenerator::IsWindowsVersionAtLeast(major, minor, servicePackMajor);
+        if (!pretendVersion) return generator::InstallerGenerator::IsWindowsVersionAtLeast(major, minor, servicePackMajor);
         const int running[] = {pretendMajor, pretendMinor, pretendServicePack};
         const int wanted[] = {major, minor, servicePackMajor};
         return !std::lexicographical_compare(running, running + 3, wanted, wanted + 3);
@@ -67,7 +67,7 @@ public:
     int pretendMajor = 0, pretendMinor = 0, pretendServicePack = 0;
 };
 
-inline CollectingMode::Report ErrorReport(TextId id) { return {false, id, false, u"", LoadText(id)}; }
+inline CollectingMode::Report ErrorReport(text::TextId id) { return {false, id, false, u"", text::LoadText(id)}; }
 
 // Two instances in turn: the first passes silently, the second reports the already-running message
 // once, unformatted, and the first still holds the marker; once the first closes, a third passes.
@@ -82,7 +82,7 @@ inline std::string SecondInstanceProblems()
 
     CollectingMode second;
     if (second.Init(u"") != -1) problems += "second Init did not fail; ";
-    if (second.reports != std::vector<CollectingMode::Report>{ErrorReport(TextId::AlreadyRunningMessage)})
+    if (second.reports != std::vector<CollectingMode::Report>{ErrorReport(text::TextId::AlreadyRunningMessage)})
         problems += "second did not report already running alone; ";
     second.Close();
 

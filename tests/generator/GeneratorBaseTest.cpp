@@ -11,6 +11,20 @@
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
+using namespace generator;
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+using platform::ToUtf8;
+using settings::DisplayName;
+using settings::GenSettingsFile;
+using settings::IconPath;
+using settings::SettingsFileOk;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+
 namespace {
 
 using Report = CollectingMode::Report;

@@ -1,6 +1,20 @@
 // The build of one installer against small fixture templates, read back through the PE reader.
 #include "BuilderFixture.h"
 
+using namespace generator;
+using platform::ToUtf8;
+using pe::ResourceKey;
+using pe::ResourceTypeIcon;
+using pe::ResourceTypeVersion;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::IconPath;
+using settings::SourceFile;
+using settings::SupportedLanguages;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+
 using namespace buildertest;
 
 namespace {

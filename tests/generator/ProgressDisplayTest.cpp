@@ -5,6 +5,8 @@
 
 #include "generator/ProgressDisplay.h"
 
+using namespace generator;
+
 namespace {
 
 using namespace std::chrono_literals;

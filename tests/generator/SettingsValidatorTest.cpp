@@ -10,6 +10,10 @@
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
+using namespace generator;
+using platform::ToUtf8;
+using settings::GenSettings;
+
 namespace {
 
 using testfiles::Sep;

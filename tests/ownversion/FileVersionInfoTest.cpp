@@ -6,6 +6,14 @@
 #include "formats/VersionInfoBuilder.h"
 #include "ownversion/VersionInfoReading.h"
 
+using namespace ownversion;
+using pe::ByteWriter;
+using formats::BuiltInVersionInfo;
+using formats::SerializeVersionItem;
+using formats::VersionInfoTree;
+using formats::VersionItem;
+using formats::VersionRecord;
+
 namespace {
 
 std::vector<std::uint8_t> TranslationBytes(std::initializer_list<std::uint32_t> entries)

@@ -12,6 +12,8 @@
 #include "pe/ByteSource.h"
 #include "pe/WindowedSource.h"
 
+using namespace pe;
+
 namespace {
 
 constexpr std::size_t Window = WindowedSource::WindowSize;

@@ -12,6 +12,10 @@
 #include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
+using namespace pe;
+using formats::ResourceImage;
+using resources::ResourceUpdate;
+
 using namespace testpe;
 
 namespace {

@@ -15,6 +15,10 @@
 #include "support/PeBuilder.h"
 #include "support/ResourceSnapshot.h"
 
+using namespace pe;
+using formats::ResourceImage;
+using resources::ResourceUpdate;
+
 using namespace testpe;
 
 namespace {

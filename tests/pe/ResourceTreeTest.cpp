@@ -6,6 +6,9 @@
 #include "platform/Utf.h"
 #include "pe/ResourceTree.h"
 
+using namespace pe;
+using platform::ToUtf8;
+
 TEST(ResourceTree, KeyOrderIsTheLoadersOrder)
 {
     // Names first, by the code units of their upper-case form ('_' is 0x5F, after 'Z'); then ids ascending.

@@ -13,6 +13,17 @@
 #include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
+using pe::FormatStatus;
+using pe::MemorySource;
+using pe::PeDataDirectory;
+using pe::PeImage;
+using pe::PeSection;
+using pe::PlanRewrite;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+using pe::RewritePlan;
+
 using namespace testpe;
 
 namespace {

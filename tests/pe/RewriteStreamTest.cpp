@@ -13,6 +13,8 @@
 #include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
+using namespace pe;
+
 using namespace testpe;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "pe/RsrcLayout.h"
 #include "support/PeBuilder.h"
 
+using namespace pe;
+
 using namespace testpe;
 
 namespace {

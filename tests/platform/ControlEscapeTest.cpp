@@ -6,6 +6,8 @@
 #include "platform/ControlEscape.h"
 #include "platform/Utf.h"
 
+using namespace platform;
+
 namespace {
 
 struct EscapeCase {

@@ -6,6 +6,10 @@
 #include "platform/FileIo.h"
 #include "support/ScratchFolder.h"
 
+using namespace platform;
+using text::TextId;
+using cli::RunLog;
+
 TEST(FailureCause, TheLatestRecordIsTakenOnce)
 {
     platform::ClearFailure();

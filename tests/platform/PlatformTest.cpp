@@ -10,6 +10,8 @@
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
+using namespace platform;
+
 using testfiles::Sep;
 
 TEST(Platform, RemoveFileSpecDropsTheLastComponent)

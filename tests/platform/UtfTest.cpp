@@ -3,6 +3,8 @@
 
 #include "platform/Utf.h"
 
+using namespace platform;
+
 TEST(Utf, RoundTripsEveryPlane)
 {
     const std::u16string text = u"a\u00e9\u4e2d\U0001F600";

@@ -10,6 +10,13 @@
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
 
+using namespace resources;
+using pe::FormatStatus;
+using pe::ResourceKey;
+using pe::ResourceTypeGroupIcon;
+using pe::ResourceTypeIcon;
+using formats::IconGroupEntry;
+
 using resbytes::Bitmap;
 using resbytes::IcoImage;
 using stampfixture::FileBytes;

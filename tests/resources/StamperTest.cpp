@@ -11,6 +11,10 @@
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
 
+using namespace resources;
+using pe::ResourceKey;
+using pe::ResourceTypeString;
+
 using stampfixture::Bytes;
 using stampfixture::FileBytes;
 

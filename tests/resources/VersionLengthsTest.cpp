@@ -13,6 +13,16 @@
 #include "support/StampFixture.h"
 #include "support/VersionLayout.h"
 
+using namespace resources;
+using platform::ToUtf8;
+using pe::LanguageEnglishUs;
+using pe::ResourceKey;
+using pe::ResourceTypeVersion;
+using pe::VersionResourceId;
+using formats::DataFormatStatus;
+using formats::QueryVersionValue;
+using formats::ReplaceVersionString;
+
 namespace {
 
 using Strings = std::vector<std::pair<std::u16string, std::u16string>>;

@@ -8,6 +8,18 @@
 #include "formats/VersionQuery.h"
 #include "support/StampFixture.h"
 
+using namespace resources;
+using pe::ResourceKey;
+using pe::ResourceTypeVersion;
+using formats::GetVersionInfo;
+using formats::GetVersionInfoSize;
+using formats::QueryVersionValue;
+using formats::SerializeVersionItem;
+using formats::VersionInfoTree;
+using formats::VersionItem;
+using formats::VersionRecord;
+using ownversion::FileVersionInfo;
+
 using stampfixture::FileBytes;
 
 namespace {

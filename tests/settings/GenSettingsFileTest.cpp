@@ -10,6 +10,9 @@
 
 #include <map>
 
+using namespace settings;
+using platform::ToUtf8;
+
 namespace {
 
 using Names = std::map<std::uint16_t, std::u16string>;

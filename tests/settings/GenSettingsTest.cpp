@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "settings/GenSettings.h"
 
+using namespace settings;
+
 TEST(GenSettings, NewRecordHasDefaults)
 {
     const GenSettings record;

@@ -8,6 +8,10 @@
 #include "support/ScratchFolder.h"
 #include "support/XmlBytes.h"
 
+using namespace settings;
+using text::TextId;
+using platform::ToUtf8;
+
 namespace {
 
 class XmlParserTest : public testing::Test {

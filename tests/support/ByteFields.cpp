@@ -3,6 +3,8 @@
 
 #include "pe/ByteReader.h"
 
+using pe::ByteReader;
+
 namespace bytefields {
 
 std::u16string TextValue(const std::uint8_t* value, std::uint32_t units)

@@ -11,6 +11,8 @@
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
+using platform::ToUtf8;
+
 namespace testrun {
 
 CommandRun RunCommand(const std::string& command)

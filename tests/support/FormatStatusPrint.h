@@ -6,7 +6,7 @@
 #include "pe/FormatStatus.h"
 #include "formats/DataFormatStatus.h"
 
-inline void PrintTo(FormatStatus status, std::ostream* out) { *out << FormatStatusText(status); }
-inline std::ostream& operator<<(std::ostream& out, FormatStatus status) { return out << FormatStatusText(status); }
-inline void PrintTo(DataFormatStatus status, std::ostream* out) { *out << DataFormatStatusText(status); }
-inline std::ostream& operator<<(std::ostream& out, DataFormatStatus status) { return out << DataFormatStatusText(status); }
+inline void PrintTo(pe::FormatStatus status, std::ostream* out) { *out << pe::FormatStatusText(status); }
+inline std::ostream& operator<<(std::ostream& out, pe::FormatStatus status) { return out << pe::FormatStatusText(status); }
+inline void PrintTo(formats::DataFormatStatus status, std::ostream* out) { *out << formats::DataFormatStatusText(status); }
+inline std::ostream& operator<<(std::ostream& out, formats::DataFormatStatus status) { return out << formats::DataFormatStatusText(status); }

@@ -7,6 +7,10 @@
 
 #include "pe/RsrcLayout.h"
 
+using pe::BuildRsrcLayout;
+using pe::ResourceTree;
+using pe::RsrcLayout;
+
 namespace testpe {
 
 namespace {

@@ -51,10 +51,10 @@ std::uint32_t SectionPointer(const Image& image, int index);
 Bytes Build(const Image& image);
 
 // A resource section for `tree` at `rva`, as our writer lays it out (data held in memory).
-Bytes ResourceSection(const ResourceTree& tree, std::uint32_t rva);
+Bytes ResourceSection(const pe::ResourceTree& tree, std::uint32_t rva);
 
 // An image with .text, .rsrc holding `tree`, and optional sections after it.
-Image WithResources(const ResourceTree& tree, bool pe32Plus = true);
+Image WithResources(const pe::ResourceTree& tree, bool pe32Plus = true);
 
 // CheckSum as ImageHlp computes it, summed with a carry fold at every step and the stored field
 // subtracted, an algorithm independent of the program's.

@@ -4,6 +4,10 @@
 #include "pe/ByteReader.h"
 #include "pe/ByteWriter.h"
 
+using pe::ByteReader;
+using pe::ByteWriter;
+using formats::IconGroupEntry;
+
 namespace resbytes {
 
 std::vector<std::uint8_t> StringBlock(const std::array<std::u16string, 16>& entries)

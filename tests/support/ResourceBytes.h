@@ -32,6 +32,6 @@ std::vector<std::uint8_t> IcoFile(const std::vector<IcoImage>& images, std::uint
 IcoImage Bitmap(int size, std::uint16_t bitCount, std::uint8_t fill);
 
 // An RT_GROUP_ICON directory.
-std::vector<std::uint8_t> IconGroup(const std::vector<IconGroupEntry>& entries);
+std::vector<std::uint8_t> IconGroup(const std::vector<formats::IconGroupEntry>& entries);
 
 } // namespace resbytes

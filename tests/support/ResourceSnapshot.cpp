@@ -4,6 +4,12 @@
 #include "platform/Utf.h"
 #include "formats/ResourceImage.h"
 
+using platform::ToUtf8;
+using pe::FormatStatus;
+using pe::ResourceData;
+using pe::ResourceKey;
+using formats::ResourceImage;
+
 namespace testpe {
 
 std::string SnapshotKey(const std::u16string& type, const std::u16string& name, std::uint16_t language)

@@ -18,7 +18,7 @@ struct SnapshotEntry {
 
 // "type/name/language" -> code page and bytes; `rc` gets ResourceImage::Load's result.
 using Snapshot = std::map<std::string, SnapshotEntry>;
-Snapshot SnapshotResources(const std::u16string& path, FormatStatus* rc = nullptr);
+Snapshot SnapshotResources(const std::u16string& path, pe::FormatStatus* rc = nullptr);
 std::string SnapshotKey(const std::u16string& type, const std::u16string& name, std::uint16_t language);
 // Keys that differ between two snapshots, one per line.
 std::string SnapshotDifferences(const Snapshot& a, const Snapshot& b);

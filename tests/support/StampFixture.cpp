@@ -12,6 +12,24 @@
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 
+using platform::FromUtf8;
+using pe::FormatStatus;
+using pe::PeImage;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+using pe::WriteWithResources;
+using formats::ResourceImage;
+using resources::CreateStamper;
+using resources::DestroyStamper;
+using resources::ResourceType;
+using resources::StampFileResource;
+using resources::StampIcons;
+using resources::StampOk;
+using resources::StampStringEntry;
+using resources::StampVersion;
+using resources::StamperHandle;
+
 namespace stampfixture {
 
 std::u16string BuildPath(const std::string& relative)

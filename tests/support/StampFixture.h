@@ -19,12 +19,12 @@ std::u16string TargetPath();
 std::u16string CopyOfTarget(const std::u16string& folderName);
 
 // The resource's bytes in exactly that language; none when it is not there.
-std::optional<std::vector<std::uint8_t>> Resource(const std::u16string& file, const ResourceKey& type,
-                                                  const ResourceKey& name, std::uint16_t language);
+std::optional<std::vector<std::uint8_t>> Resource(const std::u16string& file, const pe::ResourceKey& type,
+                                                  const pe::ResourceKey& name, std::uint16_t language);
 // Every resource as "type/name/language" and bytes, in directory order.
 std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> AllResources(const std::u16string& file);
 // One update cycle that sets or (with no bytes) deletes a resource, to make variants of the target.
-bool Change(const std::u16string& file, const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
+bool Change(const std::u16string& file, const pe::ResourceKey& type, const pe::ResourceKey& name, std::uint16_t language,
             std::optional<std::vector<std::uint8_t>> bytes);
 
 // A copy of the target stamped as the build pipeline does it: display names "Démo <language>" (519)

@@ -16,8 +16,8 @@ inline std::vector<std::uint8_t> SampleVersionResource(
     VersionStrings strings = {{u"ProductVersion", u"1.2.3.4"}, {u"FileVersion", u"1.2.3.4"}},
     std::array<std::uint16_t, 4> version = {1, 2, 3, 4})
 {
-    VersionRecord record;
+    formats::VersionRecord record;
     record.fileVersion = record.productVersion = version;
     record.strings = std::move(strings);
-    return SerializeVersionItem(VersionInfoTree(record));
+    return formats::SerializeVersionItem(formats::VersionInfoTree(record));
 }

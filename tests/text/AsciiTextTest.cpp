@@ -6,6 +6,8 @@
 
 #include "text/AsciiText.h"
 
+using namespace text;
+
 TEST(AsciiText, LeadingDecimalReadsLikeTheCLibrary)
 {
     struct Case {

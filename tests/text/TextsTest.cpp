@@ -6,6 +6,8 @@
 #include "text/Texts.h"
 #include "platform/Platform.h"
 
+using namespace text;
+
 TEST(Texts, LoadsByIdAndMissingIdsAreEmpty)
 {
     EXPECT_EQ(LoadText(TextId::SettingsFileName), u"GenSettings.xml");

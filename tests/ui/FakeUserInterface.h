@@ -20,11 +20,11 @@ struct RecordedBox {
 
 class FakeUserInterface;
 
-class FakeDialog final : public DialogView {
+class FakeDialog final : public ui::DialogView {
 public:
     explicit FakeDialog(FakeUserInterface& owner) : owner(owner) {}
 
-    int RunModal(DialogCommands& commands) override;
+    int RunModal(ui::DialogCommands& commands) override;
     void EndDialog(int result) override
     {
         ended = true;
@@ -76,20 +76,20 @@ private:
     }
 
     FakeUserInterface& owner;
-    DialogCommands* commands = nullptr;
+    ui::DialogCommands* commands = nullptr;
     bool ended = false;
     int endResult = 0;
 };
 
-class FakeUserInterface final : public UserInterface {
+class FakeUserInterface final : public ui::UserInterface {
 public:
     bool Open() override
     {
         ++opens;
         return canOpen;
     }
-    std::unique_ptr<DialogView> CreateDialogView() override { return std::make_unique<FakeDialog>(*this); }
-    std::unique_ptr<MessageBoxSink> CreateMessageBoxSink() override { return std::make_unique<Sink>(*this); }
+    std::unique_ptr<ui::DialogView> CreateDialogView() override { return std::make_unique<FakeDialog>(*this); }
+    std::unique_ptr<ui::MessageBoxSink> CreateMessageBoxSink() override { return std::make_unique<Sink>(*this); }
 
     bool canOpen = true;
     int opens = 0;
@@ -101,13 +101,13 @@ public:
     std::map<int, std::u16string> textsAtOpen;  // the six edits as the dialog opened
 
 private:
-    class Sink final : public MessageBoxSink {
+    class Sink final : public ui::MessageBoxSink {
     public:
         explicit Sink(FakeUserInterface& owner) : owner(owner) {}
         int ShowBox(const std::u16string& text, const std::u16string& caption, unsigned style) override
         {
             owner.boxes.push_back({text, caption, style, owner.dialogOpen});
-            return BoxResultOk;
+            return ui::BoxResultOk;
         }
 
     private:
@@ -115,15 +115,15 @@ private:
     };
 };
 
-inline int FakeDialog::RunModal(DialogCommands& dialogCommands)
+inline int FakeDialog::RunModal(ui::DialogCommands& dialogCommands)
 {
     commands = &dialogCommands;
     ++owner.dialogsShown;
     commands->OnInitDialog();
-    for (const dialog::Row& row : dialog::Rows) owner.textsAtOpen[row.edit] = controls[row.edit];
+    for (const ui::Row& row : ui::Rows) owner.textsAtOpen[row.edit] = controls[row.edit];
     owner.dialogOpen = true;
     if (owner.script) owner.script(*this);
-    if (!ended) commands->OnCommand(dialog::CancelButton);  // the close box
+    if (!ended) commands->OnCommand(ui::CancelButton);  // the close box
     owner.dialogOpen = false;
     return endResult;
 }

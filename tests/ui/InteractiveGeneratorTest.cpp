@@ -11,10 +11,22 @@
 #include "settings/GenSettingsFile.h"
 #include "ui/InteractiveGenerator.h"
 
+using namespace ui;
+using text::FormatMessageId;
+using text::LoadText;
+using text::LoadTextNumber;
+using text::TextId;
+using platform::ToUtf8;
+using settings::DisplayName;
+using settings::GenSettingsFile;
+using settings::SourceFile;
+using settings::TargetFile;
+using settings::TargetPath;
+using settings::Version;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace dialog;
 
 // The mode with the start checks under the test's control; the real single-instance marker is
 // machine-wide and would make tests running side by side refuse each other.

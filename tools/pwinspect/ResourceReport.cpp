@@ -18,6 +18,27 @@
 #include "formats/VersionNodes.h"
 #include "text/AsciiText.h"
 
+using text::AppendHex;
+using text::HexBytes;
+using platform::FromUtf8;
+using platform::ToUtf8;
+using pe::ByteReader;
+using pe::FormatStatus;
+using pe::FormatStatusText;
+using pe::PeImage;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+using pe::ToUpperUtf16;
+using formats::DataFormatStatus;
+using formats::FindAsLoader;
+using formats::IconGroupEntry;
+using formats::LoaderLanguage;
+using formats::ParseIconGroup;
+using formats::ReadVersionChildren;
+using formats::ReadVersionNode;
+using formats::VersionNode;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

@@ -7,7 +7,7 @@
 namespace {
 
 // Constructed with the other global objects: its start-up check runs before main.
-GeneratorApp theApp(CreateRunMode);
+app::GeneratorApp theApp(app::CreateRunMode);
 
 } // namespace
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
     platform::SetArguments(argc, argv);
     int exitCode = 0;
-    if (AnswerInformationSwitch(platform::Arguments(), exitCode)) return exitCode;
+    if (app::AnswerInformationSwitch(platform::Arguments(), exitCode)) return exitCode;
     platform::SweepDeadTempFolders();
     theApp.InitInstance();
     return theApp.ExitInstance();

@@ -10,6 +10,12 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
+using text::LoadText;
+using text::TextId;
+using platform::PathToNative;
+
+namespace app {
+
 namespace {
 
 constexpr char HelpText[] =
@@ -87,3 +93,5 @@ bool AnswerInformationSwitch(const std::vector<std::u16string>& arguments, int& 
     exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     return true;
 }
+
+} // namespace app

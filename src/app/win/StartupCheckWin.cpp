@@ -11,6 +11,10 @@
 
 #include "platform/Platform.h"
 
+using text::TextId;
+
+namespace app {
+
 namespace {
 
 // A text of the program's string table in 8-bit form, read into 260 characters.
@@ -66,3 +70,5 @@ void InitHostControls()
 {
     InitCommonControls();
 }
+
+} // namespace app

@@ -5,6 +5,10 @@
 #include "formats/VersionInfoBuilder.h"
 #include "ownversion/VersionInfoReading.h"
 
+using formats::BuiltInVersionInfo;
+
+namespace ownversion {
+
 bool FileVersionInfo::ReadFromModule(ModuleHandle module)
 {
     Reset();
@@ -13,3 +17,5 @@ bool FileVersionInfo::ReadFromModule(ModuleHandle module)
     FillFromVersionBuffer(*this, BuiltInVersionInfo(), platform::UserDefaultLanguage());
     return true;
 }
+
+} // namespace ownversion

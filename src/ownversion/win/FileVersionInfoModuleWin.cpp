@@ -3,6 +3,8 @@
 
 #include "platform/ModulePath.h"
 
+namespace ownversion {
+
 bool FileVersionInfo::ReadFromModule(ModuleHandle module)
 {
     const std::u16string path = platform::ModuleFileName(module);
@@ -12,3 +14,5 @@ bool FileVersionInfo::ReadFromModule(ModuleHandle module)
     }
     return ReadFromFile(path);
 }
+
+} // namespace ownversion

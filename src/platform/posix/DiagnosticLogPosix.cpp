@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using text::LoadText;
+using text::TextId;
+
 namespace platform {
 
 std::u16string DiagnosticLogPath()

@@ -1,6 +1,8 @@
 // Run-time binding of system functions.
 #include "platform/win/DynamicLibrary.h"
 
+namespace platform {
+
 namespace {
 
 Kernel32Library kernel32Library;
@@ -42,3 +44,5 @@ Kernel32Library& Kernel32()
 {
     return kernel32Library;
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace platform {
+
 class DynamicLibrary {
 public:
     DynamicLibrary() = default;
@@ -39,3 +41,5 @@ private:
 
 // The process's one instance.
 Kernel32Library& Kernel32();
+
+} // namespace platform

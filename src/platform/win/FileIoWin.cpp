@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+using text::TextId;
+
 namespace platform {
 
 namespace {

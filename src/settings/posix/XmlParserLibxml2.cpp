@@ -14,6 +14,11 @@
 #include <new>
 #include <vector>
 
+using platform::FromUtf8;
+using platform::ToUtf8;
+
+namespace settings {
+
 namespace {
 
 // One parsed or built document, freed with its last node.
@@ -412,3 +417,5 @@ bool XmlParser::GetText(const XmlNode& node, std::u16string& text)
                                       : FromUtf8(whole.substr(first, whole.find_last_not_of(" \t\r\n") + 1 - first));
     return true;
 }
+
+} // namespace settings

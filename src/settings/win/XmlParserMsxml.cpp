@@ -9,6 +9,8 @@
 
 #include <new>
 
+namespace settings {
+
 namespace {
 
 // DOMDocument and the interfaces asked of it, by value so no import library is needed.
@@ -412,3 +414,5 @@ bool XmlParser::GetText(const XmlNode& node, std::u16string& text)
     SysFreeString(content);
     return true;
 }
+
+} // namespace settings

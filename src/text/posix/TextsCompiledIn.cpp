@@ -3,6 +3,8 @@
 
 #include <map>
 
+namespace text {
+
 namespace {
 
 const std::map<TextId, std::u16string>& Table()
@@ -25,3 +27,5 @@ std::u16string LoadText(TextId id)
     const auto it = table.find(id);
     return it == table.end() ? std::u16string() : it->second;
 }
+
+} // namespace text

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace text {
+
 std::u16string LoadText(TextId textId)
 {
     const int id = static_cast<int>(textId);
@@ -15,3 +17,5 @@ std::u16string LoadText(TextId textId)
     if (length <= 0 || text == nullptr) return {};
     return std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(length));
 }
+
+} // namespace text

@@ -4,6 +4,8 @@
 
 #include "ui/UserInterface.h"
 
+namespace ui {
+
 namespace {
 
 class HeadlessUserInterface final : public UserInterface {
@@ -25,3 +27,5 @@ UserInterface& LinkedUserInterface()
     static HeadlessUserInterface userInterface;
     return userInterface;
 }
+
+} // namespace ui

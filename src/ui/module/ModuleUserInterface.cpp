@@ -9,6 +9,11 @@
 #include "platform/Utf.h"
 #include "ui/DialogModule.h"
 
+using platform::ToUtf8;
+using pe::ProgressSink;
+
+namespace ui {
+
 namespace {
 
 class ModuleUserInterface final : public UserInterface {
@@ -65,3 +70,5 @@ UserInterface& LinkedUserInterface()
     static ModuleUserInterface userInterface;
     return userInterface;
 }
+
+} // namespace ui

@@ -9,7 +9,11 @@
 #include "text/Texts.h"
 #include "ui/qt/QtUserInterface.h"
 
-namespace qtui {
+using text::LoadText;
+using text::TextId;
+using generator::ProgressText;
+
+namespace ui {
 
 namespace {
 
@@ -64,4 +68,4 @@ void QtProgressWindow::Step()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace qtui
+} // namespace ui

@@ -8,9 +8,9 @@
 
 class QProgressDialog;
 
-namespace qtui {
+namespace ui {
 
-class QtProgressWindow final : public ProgressDisplay {
+class QtProgressWindow final : public generator::ProgressDisplay {
 public:
     QtProgressWindow();
     ~QtProgressWindow() override;
@@ -24,4 +24,4 @@ private:
     std::unique_ptr<QProgressDialog> window;
 };
 
-} // namespace qtui
+} // namespace ui

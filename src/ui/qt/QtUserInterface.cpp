@@ -31,11 +31,15 @@
 #include "ui/MainDialogLayout.h"
 #include "ui/qt/QtProgressWindow.h"
 
-namespace qtui {
+using text::LoadText;
+using text::TextId;
+using platform::ToUtf8;
+using pe::ProgressSink;
+using generator::SettingsValidator;
+
+namespace ui {
 
 namespace {
-
-using namespace dialog;
 
 QString Text(TextId id) { return ToQString(LoadText(id)); }
 
@@ -382,10 +386,10 @@ public:
 
 } // namespace
 
-} // namespace qtui
+} // namespace ui
 
-UserInterface* PackwrightDialogUserInterface()
+ui::UserInterface* PackwrightDialogUserInterface()
 {
-    static qtui::QtUserInterface userInterface;
+    static ui::QtUserInterface userInterface;
     return &userInterface;
 }

@@ -11,7 +11,7 @@
 class QIcon;
 class QWidget;
 
-namespace qtui {
+namespace ui {
 
 inline QString ToQString(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 inline std::u16string FromQString(const QString& text) { return text.toStdU16String(); }
@@ -69,4 +69,4 @@ public:
     int ShowBox(const std::u16string& text, const std::u16string& caption, unsigned style) override;
 };
 
-} // namespace qtui
+} // namespace ui

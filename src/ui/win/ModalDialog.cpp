@@ -7,6 +7,11 @@
 
 #include "platform/Utf.h"
 
+using platform::FromWide;
+using platform::ToWide;
+
+namespace ui {
+
 ModalDialog::~ModalDialog()
 {
     if (window) DestroyWindow(window);
@@ -134,3 +139,5 @@ void ToolTip::RelayEvent(MSG& message)
 {
     if (window) SendMessageW(window, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
 }
+
+} // namespace ui

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace ui {
+
 class ModalDialog {
 public:
     explicit ModalDialog(int templateId) : templateId(templateId) {}
@@ -58,3 +60,5 @@ private:
     HWND window = nullptr;
     HWND parent = nullptr;
 };
+
+} // namespace ui

@@ -14,9 +14,14 @@
 #include "ui/UserInterface.h"
 #include "ui/win/ModalDialog.h"
 
-namespace {
+using text::LoadText;
+using text::TextId;
+using platform::FromWide;
+using platform::ToWide;
 
-using namespace dialog;
+namespace ui {
+
+namespace {
 
 class Win32DialogView final : public ModalDialog, public DialogView {
 public:
@@ -172,3 +177,5 @@ UserInterface& LinkedUserInterface()
     static Win32UserInterface userInterface;
     return userInterface;
 }
+
+} // namespace ui

@@ -10,6 +10,10 @@
 #include "support/CommandRun.h"
 #include "support/FileHelpers.h"
 
+using text::LoadText;
+using text::TextId;
+using platform::ToUtf8;
+
 namespace {
 
 using testrun::CommandRun;

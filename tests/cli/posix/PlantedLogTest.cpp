@@ -13,6 +13,8 @@
 #include "cli/RunLog.h"
 #include "platform/DiagnosticLog.h"
 
+using namespace cli;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,11 @@
 #include "platform/Utf.h"
 #include "support/FileHelpers.h"
 
+using text::TextId;
+using platform::ToUtf8;
+using settings::SourceFile;
+using settings::TargetFile;
+
 namespace {
 
 // The marker is machine-wide; a network namespace of our own keeps other test runs out of it.

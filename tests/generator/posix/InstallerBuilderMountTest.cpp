@@ -4,6 +4,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+using namespace generator;
+using platform::ToUtf8;
+using pe::ResourceKey;
+
 using namespace buildertest;
 
 namespace {

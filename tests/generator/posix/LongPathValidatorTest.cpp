@@ -6,6 +6,9 @@
 #include "generator/SettingsValidator.h"
 #include "support/FileHelpers.h"
 
+using namespace generator;
+using settings::GenSettings;
+
 TEST(SettingsValidatorLongPaths, ExistingLongPathIsAcceptedWhole)
 {
     std::u16string folder = testfiles::NewFolder(u"long");

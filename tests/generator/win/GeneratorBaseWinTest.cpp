@@ -7,6 +7,10 @@
 
 #include "../CollectingMode.h"
 
+using text::TextId;
+using settings::SourceFile;
+using settings::TargetFile;
+
 namespace {
 
 // The mutex is shared by every program of this wine prefix, and other tests may run the generator

@@ -3,6 +3,13 @@
 
 #include <windows.h>
 
+using namespace generator;
+using platform::ToWide;
+using settings::DisplayName;
+using settings::GenSettings;
+using settings::IconPath;
+using settings::SupportedLanguages;
+
 using namespace buildertest;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/UserLanguage.h"
 #include "ownversion/FileVersionInfo.h"
 
+using namespace ownversion;
+
 TEST(OwnVersion, TheRunningProgramReadsItsCompiledInRecord)
 {
     FileVersionInfo info;

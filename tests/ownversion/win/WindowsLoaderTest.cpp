@@ -13,6 +13,10 @@
 #include "ownversion/VersionInfoReading.h"
 #include "support/StampFixture.h"
 
+using namespace ownversion;
+using platform::ToWide;
+using formats::BuiltInVersionInfo;
+
 namespace {
 
 class DataFile {

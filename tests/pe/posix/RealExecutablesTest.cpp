@@ -19,6 +19,10 @@
 #include "support/ResourceSnapshot.h"
 #include "support/VersionSample.h"
 
+using namespace pe;
+using platform::FromUtf8;
+using resources::ResourceUpdate;
+
 using namespace testpe;
 namespace fs = std::filesystem;
 

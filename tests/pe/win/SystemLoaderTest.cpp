@@ -14,6 +14,11 @@
 #include "support/PeBuilder.h"
 #include "support/VersionSample.h"
 
+using namespace pe;
+using platform::ToUtf8;
+using formats::ResourceImage;
+using resources::ResourceUpdate;
+
 using namespace testpe;
 
 namespace {

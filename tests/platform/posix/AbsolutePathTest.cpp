@@ -8,6 +8,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 TEST(AbsolutePath, RelativePathsGetTheWorkingFolderInFront)

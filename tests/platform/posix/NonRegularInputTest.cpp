@@ -10,6 +10,9 @@
 #include "platform/Utf.h"
 #include "support/ScratchFolder.h"
 
+using namespace platform;
+using text::TextId;
+
 namespace {
 
 std::u16string TakenReason()

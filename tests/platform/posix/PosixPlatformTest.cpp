@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
+using namespace platform;
+
 TEST(PosixPlatform, TempFolderIsPrivateToTheRun)
 {
     const std::string folder = ToUtf8(platform::TempFolder());

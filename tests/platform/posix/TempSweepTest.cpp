@@ -12,6 +12,8 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 // Run only by the test below, in a process of its own: makes its folder, then waits to be killed.

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+using namespace platform;
+
 namespace {
 
 TEST(AbsolutePathWin, RelativePathsGetTheCurrentFolderInFront)

@@ -10,6 +10,8 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 // Run only by the test below, in a process of its own: makes its folder, names it, waits to be ended.

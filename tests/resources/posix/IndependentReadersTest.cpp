@@ -20,6 +20,11 @@
 #include "support/StampFixture.h"
 #include "support/VersionLayout.h"
 
+using namespace resources;
+using platform::FromUtf8;
+using platform::ToUtf8;
+using pe::ResourceKey;
+
 namespace {
 
 using testrun::CommandRun;

@@ -9,6 +9,13 @@
 #include "support/FormatStatusPrint.h"
 #include "support/PeBuilder.h"
 
+using namespace resources;
+using platform::ToUtf8;
+using pe::FormatStatus;
+using pe::ResourceData;
+using pe::ResourceKey;
+using pe::ResourceTree;
+
 TEST(ResourceUpdatePosix, CommitKeepsThePermissionBits)
 {
     ResourceTree tree;

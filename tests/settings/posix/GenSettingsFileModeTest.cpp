@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+using namespace settings;
+using platform::ToUtf8;
+
 namespace {
 
 mode_t ModeOf(const std::u16string& path)

@@ -12,6 +12,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace settings;
+using platform::ToUtf8;
+
 namespace {
 
 const std::string OldContent = "<PackageInstallerGenerator version=\"old\"><installer sourceFile=\"kept.qpk\"/>"

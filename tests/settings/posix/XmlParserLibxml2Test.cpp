@@ -6,6 +6,9 @@
 #include "platform/Utf.h"
 #include "settings/XmlParser.h"
 
+using namespace settings;
+using platform::ToUtf8;
+
 TEST(XmlParserLibxml2, MalformedSelectionSelectsNothingQuietly)
 {
     XmlParser parser;

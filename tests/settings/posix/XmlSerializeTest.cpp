@@ -5,6 +5,9 @@
 #include "platform/Utf.h"
 #include "settings/XmlParser.h"
 
+using namespace settings;
+using platform::FromUtf8;
+
 namespace {
 
 TEST(XmlSerialize, EscapesAsSettingsFilesHaveAlwaysBeenWritten)

@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+using namespace settings;
+using platform::ToWide;
+
 
 TEST(GenSettingsFileLock, HeldTargetKeepsItsContent)
 {

@@ -11,6 +11,10 @@
 #include "support/StampFixture.h"
 #include "text/Texts.h"
 
+using namespace text;
+using platform::ToUtf8;
+using platform::ToWide;
+
 namespace {
 
 using TextMap = std::map<int, std::u16string>;

@@ -14,6 +14,9 @@
 #include "support/StampFixture.h"
 #include "support/VersionSample.h"
 
+using platform::ToUtf8;
+using pe::ResourceKey;
+
 namespace {
 
 using testrun::CommandRun;

@@ -28,14 +28,18 @@
 #include "ui/MainDialogLayout.h"
 #include "ui/qt/QtUserInterface.h"
 
+using namespace ui;
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace dialog;
-using qtui::ToQString;
+using ui::ToQString;
 
 class TestGenerator final : public InteractiveGenerator {
 public:
@@ -571,7 +575,7 @@ TEST(QtStartFolder, IsTheNearestFolderOfTheFieldThatExists)
         {"", true, QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(qtui::StartFolder(c.value.u16string(), c.isFolder), c.expected) << c.value;
+        EXPECT_EQ(ui::StartFolder(c.value.u16string(), c.isFolder), c.expected) << c.value;
 }
 
 TEST(QtAccessKeys, MarkTheFirstPlaceOfTheKey)
@@ -588,7 +592,7 @@ TEST(QtAccessKeys, MarkTheFirstPlaceOfTheKey)
         {"", 'a', ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(qtui::WithAccessKey(QString::fromUtf8(c.text), QChar(c.key)), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ(ui::WithAccessKey(QString::fromUtf8(c.text), QChar(c.key)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(QtNameFilters, FollowTheBrowseFilterText)
@@ -599,7 +603,7 @@ TEST(QtNameFilters, FollowTheBrowseFilterText)
         {u"Images|*.ico;*.png|All (*.*)|*.*||", {"Images (*.ico *.png)", "All (*.*)"}},
         {u"", {}},
     };
-    for (const auto& [filter, expected] : cases) EXPECT_EQ(qtui::NameFilters(filter), expected);
+    for (const auto& [filter, expected] : cases) EXPECT_EQ(ui::NameFilters(filter), expected);
 }
 
 } // namespace

@@ -24,10 +24,20 @@
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
 
+using namespace ui;
+using text::FormatMessageId;
+using text::LoadText;
+using text::TextId;
+using platform::FromWide;
+using platform::ToWide;
+using pe::FormatStatus;
+using pe::ResourceData;
+using pe::ResourceKey;
+using formats::ResourceImage;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace dialog;
 
 class TestGenerator final : public InteractiveGenerator {
 public:
