@@ -15,13 +15,13 @@ namespace bytefields {
 inline std::uint16_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
     std::uint16_t value = 0;
-    ByteReader reader(bytes.data(), bytes.size());
+    pe::ByteReader reader(bytes.data(), bytes.size());
     return reader.Seek(offset) && reader.ReadU16(value) ? value : 0;
 }
 inline std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
     std::uint32_t value = 0;
-    ByteReader reader(bytes.data(), bytes.size());
+    pe::ByteReader reader(bytes.data(), bytes.size());
     return reader.Seek(offset) && reader.ReadU32(value) ? value : 0;
 }
 // A text value as the version lookup gives it: `units` counts the terminator, which is left out.

@@ -13,9 +13,9 @@ namespace testfiles {
 inline std::filesystem::path Native(const std::u16string& path)
 {
 #ifdef _WIN32
-    return std::filesystem::path(ToWide(path));
+    return std::filesystem::path(platform::ToWide(path));
 #else
-    return std::filesystem::path(PathToNative(path));
+    return std::filesystem::path(platform::PathToNative(path));
 #endif
 }
 

@@ -9,7 +9,7 @@
 #include "platform/Utf.h"
 #include "ui/DialogModule.h"
 
-using platform::ToUtf8;
+using platform::PathToNative;
 using pe::ProgressSink;
 
 namespace ui {

@@ -33,6 +33,7 @@
 
 using text::LoadText;
 using text::TextId;
+using platform::PathToNative;
 using platform::ToUtf8;
 using pe::ProgressSink;
 using generator::SettingsValidator;
