@@ -58,6 +58,7 @@ def differences(one, two, work):
     trees = []
     for n, deb in enumerate((one, two)):
         tree = os.path.join(work, f"tree-{n}")
+        os.makedirs(tree)
         for what, flag in (("data", "-x"), ("control", "-e")):
             subprocess.run(["dpkg-deb", flag, deb, os.path.join(tree, what)], check=True)
         trees.append(tree)
