@@ -8,24 +8,17 @@
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "pe/ProgressSink.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceStamper.h"
 
 namespace {
-
-// String-table ids of the resource names the installer is stamped with.
-constexpr int PackageTypeText = 512;
-constexpr int PackageIdText = 513;
-constexpr int PackageNameIdText = 514;
-constexpr int DisplayNameIdText = 515;
-constexpr int IconGroupIdText = 516;
-constexpr int TemplateNameText = 518;
 
 // Results of the single Embed steps.
 constexpr int EmbedStepOk = 0;
 constexpr int EmbedStepFailed = -1;
 constexpr int EmbedIconSizesMissing = -2;
 
-std::uint32_t ResourceId(int textId)
+// The resource names the installer is stamped with are numbers of the program's texts.
+std::uint32_t ResourceId(TextId textId)
 {
     return static_cast<std::uint32_t>(LoadTextNumber(textId));
 }
@@ -92,7 +85,7 @@ BuildResult InstallerBuilder::Build(BuildWarnings& warnings)
 BuildResult InstallerBuilder::CopyTemplate()
 {
     platform::ClearFailure();
-    templatePath = appFolder + platform::PathSeparator + LoadText(TemplateNameText);
+    templatePath = appFolder + platform::PathSeparator + LoadText(TextId::TemplateFileName);
     if (!platform::PathExists(templatePath)) return {TemplateNotFound, templatePath};
     if (!platform::CopyFileReplacing(templatePath, tempCopyPath)) return {TempWriteFailed, tempFolder};
     return {};
@@ -165,15 +158,15 @@ bool InstallerBuilder::DeleteTempCopy()
 int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language)
 {
     platform::ClearFailure();
-    return StampStringEntry(stamper, text, ResourceId(DisplayNameIdText), language, true) == StampOk ? EmbedStepOk
-                                                                                                      : EmbedStepFailed;
+    const std::uint32_t id = ResourceId(TextId::DisplayNameStringId);
+    return StampStringEntry(stamper, text, id, language, true) == StampOk ? EmbedStepOk : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language)
 {
     platform::ClearFailure();
-    return StampStringEntry(stamper, text, ResourceId(PackageNameIdText), language, true) == StampOk ? EmbedStepOk
-                                                                                                      : EmbedStepFailed;
+    const std::uint32_t id = ResourceId(TextId::PackageNameStringId);
+    return StampStringEntry(stamper, text, id, language, true) == StampOk ? EmbedStepOk : EmbedStepFailed;
 }
 
 int InstallerBuilder::EmbedVersion(const std::u16string& versionText)
@@ -185,7 +178,7 @@ int InstallerBuilder::EmbedVersion(const std::u16string& versionText)
 int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
 {
     platform::ClearFailure();
-    const StampResult result = StampIcons(stamper, iconPath, ResourceId(IconGroupIdText));
+    const StampResult result = StampIcons(stamper, iconPath, ResourceId(TextId::IconGroupId));
     if (result == StampOk) return EmbedStepOk;
     return result == StampIconImagesMissing ? EmbedIconSizesMissing : EmbedStepFailed;
 }
@@ -193,7 +186,8 @@ int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
 int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
 {
     platform::ClearFailure();
-    const StampResult result = StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath,
-                                                 ResourceId(PackageIdText), true, progress);
+    const ResourceType type(LoadText(TextId::PackageResourceType));
+    const StampResult result =
+        StampFileResource(stamper, type, packagePath, ResourceId(TextId::PackageResourceId), true, progress);
     return result == StampOk ? EmbedStepOk : EmbedStepFailed;
 }

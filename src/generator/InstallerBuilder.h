@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/ResourceStamper.h"
+#include "resources/StamperHandle.h"
 #include "settings/GenSettings.h"
 
 enum BuildCode : int {

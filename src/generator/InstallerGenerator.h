@@ -7,6 +7,7 @@
 #include "generator/RunCode.h"
 #include "platform/Platform.h"
 #include "settings/GenSettings.h"
+#include "text/TextId.h"
 
 class InstallerGenerator {
 public:
@@ -22,10 +23,10 @@ public:
     virtual int Validate();
     virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);
     virtual void ReportBuildCode(const BuildResult& result, bool asWarning);
-    virtual void ReportErrorFormatted(int messageId, const std::u16string& argument) = 0;
-    virtual void ReportError(int messageId) = 0;
-    virtual void ReportWarningFormatted(int messageId, const std::u16string& argument) = 0;
-    virtual void ReportWarning(int messageId) = 0;
+    virtual void ReportErrorFormatted(TextId messageId, const std::u16string& argument) = 0;
+    virtual void ReportError(TextId messageId) = 0;
+    virtual void ReportWarningFormatted(TextId messageId, const std::u16string& argument) = 0;
+    virtual void ReportWarning(TextId messageId) = 0;
     virtual int CheckSingleInstance();
     virtual int CheckOs();
     virtual bool IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor);

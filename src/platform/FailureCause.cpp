@@ -15,10 +15,10 @@ std::optional<FailureCause>& Latest()
 
 void RecordFailure(const std::u16string& path, int systemError)
 {
-    Latest() = FailureCause{path, SystemErrorText(systemError), 0};
+    Latest() = FailureCause{path, SystemErrorText(systemError), {}};
 }
 
-void RecordFailureText(const std::u16string& path, int reasonText)
+void RecordFailureText(const std::u16string& path, TextId reasonText)
 {
     Latest() = FailureCause{path, {}, reasonText};
 }

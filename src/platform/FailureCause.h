@@ -4,21 +4,20 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+#include "text/TextId.h"
 
-// Reasons of the program's own, where the system has no error for what went wrong (text ids).
-inline constexpr int ReasonNotRegularFile = 645;
-inline constexpr int ReasonFileShrank = 646;
+namespace platform {
 
 struct FailureCause {
     std::u16string path;
-    std::u16string systemReason;   // the system's text for its error code; empty with reasonText
-    int reasonText = 0;            // else one of the program's texts
+    std::u16string systemReason;       // the system's text for its error code; empty with reasonText
+    std::optional<TextId> reasonText;  // else one of the program's texts
 };
 
 // The latest record replaces an earlier one: the last failure on the way out is the one to name.
+// A text of the program's own is the reason where the system has no error for what went wrong.
 void RecordFailure(const std::u16string& path, int systemError);
-void RecordFailureText(const std::u16string& path, int reasonText);
+void RecordFailureText(const std::u16string& path, TextId reasonText);
 // Why nothing (or, with folderWanted, no folder) can be found at `path`, as a fresh look tells it.
 void RecordLookupFailure(const std::u16string& path, bool folderWanted);
 void ClearFailure();

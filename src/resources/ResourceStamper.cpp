@@ -1,14 +1,13 @@
-// The stamper's handle operations, its update cycle, embedded files and string-table entries.
+// The stamper's update cycle, embedded files and string-table entries.
 #include "resources/ResourceStamper.h"
 
 #include <limits>
 
 #include "platform/DiagnosticLog.h"
 #include "platform/FileIo.h"
-#include "resources/LoaderSearch.h"
-#include "resources/ResourceStamperSteps.h"
+#include "formats/LoaderSearch.h"
+#include "formats/StringBlock.h"
 #include "resources/ResourceUpdate.h"
-#include "resources/StringBlock.h"
 
 namespace {
 
@@ -27,40 +26,6 @@ ResourceKey TypeKey(const ResourceType& type)
     return type.isName ? ResourceKey::Name(type.name) : ResourceKey::Id(type.id);
 }
 
-StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath, platform::Durability durability)
-{
-    handle = std::make_unique<ResourceStamper>(targetPath, durability);
-    return StampOk;
-}
-
-StampResult DestroyStamper(StamperHandle& handle)
-{
-    handle.reset();
-    return StampOk;
-}
-
-StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                              std::uint32_t id, bool mustExist, ProgressSink* progress)
-{
-    return handle ? handle->StampFileResource(type, sourcePath, id, mustExist, progress) : StampNoStamper;
-}
-
-StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                             std::uint16_t language, bool mustExist)
-{
-    return handle ? handle->StampStringEntry(text, stringId, language, mustExist) : StampNoStamper;
-}
-
-StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId)
-{
-    return handle ? handle->StampIcons(iconPath, groupId) : StampNoStamper;
-}
-
-StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText)
-{
-    return handle ? handle->StampVersion(versionText) : StampNoStamper;
-}
-
 StampResult ResourceStamper::Begin(ResourceUpdate& update) const
 {
     if (targetPath.empty()) return StampTargetNotLoadable;
@@ -72,21 +37,6 @@ StampResult ResourceStamper::End(ResourceUpdate& update, bool edited)
     // A commit that fails for whatever reason, a target that changed meanwhile included, wrote nothing.
     const FormatStatus ended = update.End(!edited);
     return edited && ended == FormatStatus::Ok ? StampOk : StampUpdateFailed;
-}
-
-StampResult ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, std::vector<std::uint8_t> data,
-                                           std::uint16_t language) const
-{
-    ResourceUpdate update;
-    if (Begin(update) != StampOk) return StampUpdateFailed;
-    return End(update, update.Update(TypeKey(type), NameKey(id), language, std::move(data)));
-}
-
-int ResourceStamper::HasResource(const ResourceType& type, std::uint32_t id) const
-{
-    ResourceUpdate update;
-    if (Begin(update) != StampOk) return -1;
-    return FindAsLoader(update.Tree(), TypeKey(type), NameKey(id)) ? 1 : 0;
 }
 
 StampResult ResourceStamper::StampFileResource(const ResourceType& type, const std::u16string& sourcePath,
@@ -126,8 +76,8 @@ StampResult ResourceStamper::StampStringEntry(const std::u16string& text, std::u
     if (found) old = std::span<const std::uint8_t>(oldBlock);
     std::vector<std::uint8_t> buffer(StringBlockBufferSize);
     std::size_t size = 0;
-    const FormatStatus built = BuildStringBlock(buffer, old, text, stringId, size);
-    if (built != FormatStatus::Ok) return StampResultOf(built);
+    const DataFormatStatus built = BuildStringBlock(buffer, old, text, stringId, size);
+    if (built != DataFormatStatus::Ok) return StampResultOf(built);
     buffer.resize(size);
     return End(update, update.Update(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language,
                                      std::move(buffer)));

@@ -1,17 +1,18 @@
-// Writes resources into one executable, one complete update cycle per resource.
+// The stamper: writes resources into one executable, one complete update cycle per resource.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "pe/PeFormat.h"
+#include "pe/ResourceTree.h"
+#include "formats/IconFile.h"
 #include "resources/StampResult.h"
 
 class ProgressSink;
-class ResourceStamper;
-using StamperHandle = std::unique_ptr<ResourceStamper>;
+class ResourceUpdate;
 
 // A resource type: a predefined id or a text name such as "BIN".
 struct ResourceType {
@@ -22,23 +23,48 @@ struct ResourceType {
     std::u16string name;
 };
 
+using pe::LanguageEnglishUs;
 using pe::ResourceTypeGroupIcon;
 using pe::ResourceTypeIcon;
 using pe::ResourceTypeString;
 using pe::ResourceTypeVersion;
+using pe::VersionResourceId;
 
-// Scratch: the target is a temporary copy of our own, whose cycles need not wait for the disk.
-StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath,
-                          platform::Durability durability = platform::Durability::Synced);
-StampResult DestroyStamper(StamperHandle& handle);
+// The key the resource tree uses for a stamper type.
+ResourceKey TypeKey(const ResourceType& type);
+// Resource names are integer ids; only the low 16 bits count.
+inline ResourceKey NameKey(std::uint32_t id) { return ResourceKey::Id(static_cast<std::uint16_t>(id)); }
 
-// The whole source file as resource (type, id), language 1033; `progress` hears how far its bytes are written.
-StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                              std::uint32_t id, bool mustExist, ProgressSink* progress = nullptr);
-// One string-table entry in one language, keeping the other fifteen entries of its block.
-StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                             std::uint16_t language, bool mustExist);
-// The images of the target's icon group `groupId`, from an .ico file.
-StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId);
-// ProductVersion, FileVersion and the fixed version numbers.
-StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText);
+// Every step is one complete update cycle on the target: it reads what it needs from the cycle's
+// own parse of the target, so nothing is kept open between steps.
+class ResourceStamper {
+public:
+    explicit ResourceStamper(std::u16string target, platform::Durability durability = platform::Durability::Synced)
+        : targetPath(std::move(target)), durability(durability) {}
+    const std::u16string& TargetPath() const { return targetPath; }
+
+    StampResult StampFileResource(const ResourceType& type, const std::u16string& sourcePath, std::uint32_t id,
+                                  bool mustExist, ProgressSink* progress = nullptr) const;
+    StampResult StampStringEntry(const std::u16string& text, std::uint32_t stringId, std::uint16_t language,
+                                 bool mustExist) const;
+
+    StampResult StampVersion(const std::u16string& versionText) const;
+    StampResult SetVersionString(const std::u16string& key, const std::u16string& value) const;
+    StampResult SetFixedVersion(const std::u16string& versionText) const;
+
+    StampResult StampIcons(const std::u16string& iconPath, std::uint32_t groupId) const;
+    // The entries of icon group `groupId` among `resources`; StampResourceMissing when there is no
+    // such group, or it is shorter than its count says.
+    static StampResult ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
+                                     std::vector<IconGroupEntry>& group);
+
+private:
+    // Starts a cycle on the target: StampOk, or StampTargetNotLoadable when the path is empty or the
+    // target cannot be read.
+    StampResult Begin(ResourceUpdate& update) const;
+    // Ends the cycle, committing it when `edited`: StampOk only for a commit that succeeded.
+    static StampResult End(ResourceUpdate& update, bool edited);
+
+    std::u16string targetPath;
+    platform::Durability durability;
+};

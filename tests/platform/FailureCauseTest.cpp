@@ -10,8 +10,8 @@ TEST(FailureCause, TheLatestRecordIsTakenOnce)
 {
     platform::ClearFailure();
     EXPECT_FALSE(platform::TakeFailure());
-    platform::RecordFailureText(u"a", platform::ReasonFileShrank);
-    platform::RecordFailureText(u"b", platform::ReasonNotRegularFile);
+    platform::RecordFailureText(u"a", TextId::FileShrankReason);
+    platform::RecordFailureText(u"b", TextId::NotRegularFileReason);
     const auto cause = platform::TakeFailure();
     ASSERT_TRUE(cause);
     EXPECT_EQ(RunLog::CauseLine(*cause), u"  cause: b: Not a regular file");
@@ -30,7 +30,7 @@ TEST(FailureCause, AFailedOpenNamesTheFileAndTheReason)
     ASSERT_TRUE(cause);
     EXPECT_EQ(cause->path, missing);
     EXPECT_FALSE(cause->systemReason.empty());
-    EXPECT_EQ(cause->reasonText, 0);
+    EXPECT_FALSE(cause->reasonText);
 
     // A folder opens nowhere; a successful open records nothing.
     EXPECT_FALSE(file.Open(folder));

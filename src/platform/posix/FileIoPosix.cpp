@@ -114,7 +114,7 @@ bool InputFile::Open(const std::u16string& name)
     if (!known || !S_ISREG(info.st_mode)) {
         if (!known) RecordFailure(name, errno);
         else if (S_ISDIR(info.st_mode)) RecordFailure(name, EISDIR);
-        else RecordFailureText(name, ReasonNotRegularFile);
+        else RecordFailureText(name, TextId::NotRegularFileReason);
         close(fd);
         return false;
     }
@@ -142,7 +142,7 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
         const ssize_t done = pread(Fd(handle), out, length, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
         if (done < 0) RecordFailure(path, errno);
-        if (done == 0) RecordFailureText(path, ReasonFileShrank);
+        if (done == 0) RecordFailureText(path, TextId::FileShrankReason);
         if (done <= 0) return false;
         out += done;
         offset += static_cast<std::uint64_t>(done);
@@ -239,7 +239,7 @@ bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::ui
         const std::uint64_t piece = std::min<std::uint64_t>(length, WritebackChunk);
         CopyBreak broke;
         if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece, way, broke)) {
-            if (broke.inSource && broke.error == 0) RecordFailureText(source.path, ReasonFileShrank);
+            if (broke.inSource && broke.error == 0) RecordFailureText(source.path, TextId::FileShrankReason);
             else if (broke.inSource) RecordFailure(source.path, broke.error);
             else RecordFailure(path, broke.error);
             failed = true;

@@ -16,7 +16,8 @@ std::u16string TakenReason()
 {
     const auto cause = platform::TakeFailure();
     if (!cause) return u"<none>";
-    return cause->reasonText ? u"#" + FromUtf8(std::to_string(cause->reasonText)) : cause->systemReason;
+    if (!cause->reasonText) return cause->systemReason;
+    return u"#" + FromUtf8(std::to_string(static_cast<int>(*cause->reasonText)));
 }
 
 } // namespace
@@ -26,7 +27,7 @@ TEST(NonRegularInput, EveryKindThatIsNoRegularFileFailsAtOnce)
     const ScratchFolder scratch;
     const std::u16string fifo = scratch.File(u"f.qpk");
     ASSERT_EQ(mkfifo(PathToNative(fifo).c_str(), 0600), 0);
-    const std::u16string notRegular = u"#" + FromUtf8(std::to_string(platform::ReasonNotRegularFile));
+    const std::u16string notRegular = u"#" + FromUtf8(std::to_string(static_cast<int>(TextId::NotRegularFileReason)));
     const struct {
         const char* label;
         std::u16string path;
@@ -54,7 +55,7 @@ TEST(NonRegularInput, AFileThatShrinksWhileReadIsNamed)
     platform::InputFile file;
     ASSERT_TRUE(file.Open(path));
     ASSERT_EQ(truncate(PathToNative(path).c_str(), 100), 0);
-    const std::u16string shrank = u"#" + FromUtf8(std::to_string(platform::ReasonFileShrank));
+    const std::u16string shrank = u"#" + FromUtf8(std::to_string(static_cast<int>(TextId::FileShrankReason)));
 
     platform::ClearFailure();
     char buffer[512];
@@ -68,5 +69,5 @@ TEST(NonRegularInput, AFileThatShrinksWhileReadIsNamed)
     const auto cause = platform::TakeFailure();
     ASSERT_TRUE(cause);
     EXPECT_EQ(cause->path, path);
-    EXPECT_EQ(cause->reasonText, platform::ReasonFileShrank);
+    EXPECT_EQ(cause->reasonText, TextId::FileShrankReason);
 }
