@@ -1,6 +1,7 @@
 # make demo: build and turn the bundled example package into an installer.
 # make test: build both programs (Linux and Windows) and run every test.
-# make install [PREFIX=/usr/local] [DESTDIR=]: the Linux program installed; make deb: its Debian package.
+# make install [PREFIX=/usr/local] [DESTDIR=]: the Linux program installed; make deb: its Debian
+# packages, packwright and its dialog packwright-gui.
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_QUIET = -Wno-dev --log-level=WARNING

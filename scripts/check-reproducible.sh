@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the checked-out commit twice, in two fresh clones under two different paths and at two
 # different times, and compares the bytes of the template, the Windows programs and the Debian
-# package. Slow (two full release builds); not part of make test.
+# packages. Slow (two full release builds); not part of make test, whose packaging_rebuild test
+# compares the Debian packages of two builds alone.
 set -e
 repo=$(cd "$(dirname "$0")/.." && pwd)
 commit=$(git -C "$repo" rev-parse HEAD)
@@ -22,8 +23,8 @@ done
 status=0
 one="$work/build-1/packwright-src-1"
 two="$work/build-2/packwright-src-2"
-deb=$(cd "$one/build/deb" && ls packwright_*.deb)
-for file in "build/deb/$deb" build/deb/bin/PackageInstaller.exe build/windows/bin/PackageInstaller.exe \
+debs=$(cd "$one/build/deb" && ls packwright*.deb | sed 's|^|build/deb/|')
+for file in $debs build/deb/bin/PackageInstaller.exe build/windows/bin/PackageInstaller.exe \
     build/windows/bin/Packwright.exe build/windows/bin/Tessel.exe; do
   if cmp -s "$one/$file" "$two/$file"; then
     echo "same:    $file ($(sha256sum <"$one/$file" | cut -c1-16))"

@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
-"""The Debian package of a build, as a user gets it.
+"""The Debian packages of a build, as a user gets them: packwright, and its dialog packwright-gui.
 
 Packs the build twice with the recipe of make deb, at two times and under two umasks, and wants
-the same bytes; unpacks the
-package into a folder with a space in its name; checks what it holds; and runs the unpacked
-usr/bin/packwright as a user who is not root (setpriv to nobody when run as root), who must get
-an installer, with the run log and GenSettings.xml in their ~/.local/state/packwright and nothing
-written under the unpacked tree. Exit code 77 (skipped) only when no such user can be had.
+the same bytes; unpacks the program's package alone into a folder with a space in its name; checks
+what it holds; and runs the unpacked usr/bin/packwright as a user who is not root (setpriv to
+nobody when run as root), who must get an installer, with the run log and GenSettings.xml in their
+~/.local/state/packwright and nothing written under the unpacked tree. Started without arguments
+and without the dialog's package, the program says so in one line. The dialog's package is then
+unpacked over it. Exit code 77 (skipped) only when no such user can be had.
 
     deb_test.py --recipe make-deb.sh --cpack CPACK --cmake CMAKE --build BUILD_DIR --version VERSION
-                --package DEMO.qpk deb|install
+                --package DEMO.qpk deb|install|lintian
 
-The case "install" runs the install rules with another PREFIX under a DESTDIR instead.
+The case "install" runs the install rules with another PREFIX under a DESTDIR instead; the case
+"lintian" packs the build and wants no error or warning from lintian.
 """
 import argparse
+import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -26,6 +30,10 @@ import time
 
 SKIP = 77
 NOBODY = 65534
+PACKAGES = ("packwright", "packwright-gui")
+# What the program's package may depend on: no toolkit, so that machines that never open the
+# dialog go without Qt (libssl3 holds libcrypto; libgcc-s1 comes with libstdc++).
+PROGRAM_DEPENDS = {"libc6", "libgcc-s1", "libstdc++6", "libxml2", "libssl3"}
 
 
 class Failure(Exception):
@@ -42,7 +50,7 @@ def run(command, **kwargs):
 
 
 def pack(options, out, umask, epoch):
-    """The build packed by the recipe of make deb, started under that umask."""
+    """The build packed by the recipe of make deb, started under that umask: {package: file}."""
     previous = os.umask(umask)
     try:
         env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch), CPACK=options.cpack)
@@ -50,9 +58,11 @@ def pack(options, out, umask, epoch):
     finally:
         os.umask(previous)
     check(result.returncode == 0, f"packing failed: {result.stdout.decode()}{result.stderr.decode()}")
-    debs = [name for name in os.listdir(out) if name.endswith(".deb")]
-    check(len(debs) == 1, f"cpack wrote {debs}")
-    return os.path.join(out, debs[0])
+    debs = sorted(name for name in os.listdir(out) if name.endswith(".deb"))
+    arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
+    expected = sorted(f"{package}_{options.version}_{arch}.deb" for package in PACKAGES)
+    check(debs == expected, f"cpack wrote {debs}, not {expected}")
+    return {package: os.path.join(out, f"{package}_{options.version}_{arch}.deb") for package in PACKAGES}
 
 
 def snapshot(root):
@@ -67,7 +77,8 @@ def snapshot(root):
     return entries
 
 
-def expect_contents(root, version):
+def expect_program_contents(root):
+    """The program's package: everything but the dialog module."""
     usr = os.path.join(root, "usr")
     for program in ("packwright", "pwinspect"):
         link = os.path.join(usr, "bin", program)
@@ -78,10 +89,15 @@ def expect_contents(root, version):
         check(os.path.isfile(page), f"no manual page {program}.1.gz")
         rendered = run(["sh", "-c", 'gzip -dc "$1" | groff -man -Tutf8 -ww 2>&1 >/dev/null', "-", page])
         check(rendered.returncode == 0 and not rendered.stdout, f"{program}.1: {rendered.stdout.decode()}")
-    for name in ("packwright-qt.so", "PackageInstaller.exe"):
-        check(os.path.isfile(os.path.join(usr, "lib", "packwright", name)), f"no usr/lib/packwright/{name}")
-    for name in ("README.md", "tool-guide.md"):
+    folder = os.path.join(usr, "lib", "packwright")
+    check(sorted(os.listdir(folder)) == ["PackageInstaller.exe", "packwright", "pwinspect"],
+          f"usr/lib/packwright holds {sorted(os.listdir(folder))}")
+    for name in ("README.md", "tool-guide.md", "copyright", "changelog.gz"):
         check(os.path.isfile(os.path.join(usr, "share", "doc", "packwright", name)), f"no share/doc/packwright/{name}")
+    with gzip.open(os.path.join(usr, "share", "man", "man1", "packwright.1.gz"), "rt", encoding="utf-8") as page:
+        text = page.read()
+    check("/usr/share/doc/packwright/tool-guide.md" in text and os.path.isfile(os.path.join(
+        root, "usr/share/doc/packwright/tool-guide.md")), "packwright.1 names no installed tool guide")
     desktop = os.path.join(usr, "share", "applications", "packwright.desktop")
     validated = run(["desktop-file-validate", desktop])
     check(validated.returncode == 0 and not validated.stdout, f"desktop entry: {validated.stdout.decode()}")
@@ -94,11 +110,11 @@ def expect_contents(root, version):
         check(png.read(8) == b"\x89PNG\r\n\x1a\n", "the desktop icon is no PNG")
 
 
-def needed_packages(root):
+def needed_packages(root, names):
     """The packages that hold the shared libraries the unpacked binaries name, as dpkg knows them."""
     packages = set()
     folder = os.path.join(root, "usr", "lib", "packwright")
-    for name in ("packwright", "pwinspect", "packwright-qt.so"):
+    for name in names:
         dynamic = run(["readelf", "-d", os.path.join(folder, name)]).stdout.decode()
         for line in dynamic.splitlines():
             if "(NEEDED)" not in line:
@@ -110,20 +126,85 @@ def needed_packages(root):
     return packages
 
 
-def expect_control(deb, version, root):
+def control_fields(deb):
     fields = {}
     for line in run(["dpkg-deb", "-f", deb]).stdout.decode().splitlines():
         if ":" in line and not line.startswith(" "):
             key, value = line.split(":", 1)
             fields[key] = value.strip()
-    check(fields.get("Package") == "packwright", f"package name {fields.get('Package')}")
-    check(fields.get("Version") == version, f"package version {fields.get('Version')}")
-    depends = {item.split()[0] for item in fields.get("Depends", "").split(",") if item.strip()}
-    needed = needed_packages(root)
-    check({"libc6", "libqt6widgets6"} <= needed, f"the binaries need only {needed}")
-    check(needed <= depends, f"Depends lacks {needed - depends}: {depends}")
-    for member in run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines():
-        check(" root/root " in member, f"not owned by root: {member}")
+    return fields
+
+
+def relations(value):
+    return {item.split()[0]: item.strip() for item in value.split(",") if item.strip()}
+
+
+def expect_control(debs, version, root):
+    """Names, versions, relations and owners of both packages; the dialog's package needs the
+    program of its own version; neither has maintainer scripts, so dpkg -r leaves nothing behind."""
+    for package, deb in debs.items():
+        fields = control_fields(deb)
+        check(fields.get("Package") == package, f"package name {fields.get('Package')}")
+        check(fields.get("Version") == version, f"{package} version {fields.get('Version')}")
+        check(re.fullmatch(r"[^<>]+ <[^<>@\s]+@[^<>@\s]+>", fields.get("Maintainer", "")),
+              f"{package}: maintainer {fields.get('Maintainer')!r} is no contact")
+        for member in run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines():
+            check(" root/root " in member, f"not owned by root: {member}")
+        control = run(["dpkg-deb", "--ctrl-tarfile", deb]).stdout
+        members = sorted(m for m in run(["tar", "-t"], input=control).stdout.decode().split() if m != "./")
+        check(members == ["./control", "./md5sums"], f"{package} control members {members}")
+
+    program = control_fields(debs["packwright"])
+    depends = relations(program.get("Depends", ""))
+    needed = needed_packages(root, ("packwright", "pwinspect"))
+    check("libc6" in needed, f"the programs need only {needed}")
+    check(needed <= depends.keys(), f"packwright's Depends lacks {needed - depends.keys()}: {depends}")
+    check(depends.keys() <= PROGRAM_DEPENDS, f"packwright depends on {depends.keys() - PROGRAM_DEPENDS}")
+    check(set(relations(program.get("Recommends", ""))) == {"packwright-gui"},
+          f"packwright recommends {program.get('Recommends')}")
+
+    gui = control_fields(debs["packwright-gui"])
+    depends = relations(gui.get("Depends", ""))
+    check(depends.get("packwright") == f"packwright (= {version})", f"packwright-gui depends on {depends}")
+    return depends
+
+
+def expect_gui(depends, root):
+    """The dialog's package, unpacked over the program's: the module, and the libraries it needs."""
+    folder = os.path.join(root, "usr", "lib", "packwright")
+    check(os.path.isfile(os.path.join(folder, "packwright-qt.so")), "no usr/lib/packwright/packwright-qt.so")
+    needed = needed_packages(root, ("packwright-qt.so",))
+    check("libqt6widgets6" in needed, f"the module needs only {needed}")
+    check(needed <= depends.keys(), f"packwright-gui's Depends lacks {needed - depends.keys()}: {depends}")
+    for name in ("copyright", "changelog.gz"):
+        check(os.path.isfile(os.path.join(root, "usr", "share", "doc", "packwright-gui", name)),
+              f"no share/doc/packwright-gui/{name}")
+
+
+def unpack(deb, root):
+    result = run(["dpkg-deb", "-x", deb, root])
+    check(result.returncode == 0, f"dpkg-deb -x {deb}: {result.stderr.decode()}")
+
+
+def lintian(options):
+    """Both packages as lintian sees them: no error or warning (infos are shown, not counted)."""
+    if shutil.which("lintian") is None:
+        print("FAILED: lintian is missing (make deps installs it)")
+        return 1
+    work = tempfile.mkdtemp(prefix="pw-lintian-")
+    try:
+        debs = pack(options, os.path.join(work, "pack"), 0o022, int(time.time()))
+        result = run(["lintian", "--fail-on", "error,warning", "--info", "--tag-display-limit", "0"]
+                     + sorted(debs.values()))
+        print(result.stdout.decode(), end="")
+        check(result.returncode == 0, f"lintian exit code {result.returncode}: {result.stderr.decode()}")
+        print("ok: lintian finds no error or warning in", " and ".join(PACKAGES))
+        return 0
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def as_user(uid, gid, home, command):
@@ -160,10 +241,12 @@ def main():
     parser = argparse.ArgumentParser()
     for name in ("recipe", "cpack", "cmake", "build", "version", "package"):
         parser.add_argument("--" + name, required=True)
-    parser.add_argument("case", choices=("deb", "install"))
+    parser.add_argument("case", choices=("deb", "install", "lintian"))
     options = parser.parse_args()
     if options.case == "install":
         return staged_install(options)
+    if options.case == "lintian":
+        return lintian(options)
 
     uid = gid = None
     if os.geteuid() == 0:
@@ -179,19 +262,23 @@ def main():
         first = pack(options, os.path.join(work, "pack1"), 0o022, epoch)
         time.sleep(1.1)
         second = pack(options, os.path.join(work, "pack2"), 0o077, epoch)
-        with open(first, "rb") as a, open(second, "rb") as b:
-            check(a.read() == b.read(), "two packings of one build differ")
-        check(os.path.basename(first) == f"packwright_{options.version}_"
-              f"{run(['dpkg', '--print-architecture']).stdout.decode().strip()}.deb", f"file name {first}")
-        listed = run(["dpkg-deb", "-c", first]).stdout.decode()
         stamp = time.strftime("%Y-%m-%d %H:%M", time.gmtime(epoch))
-        check(all(stamp in line for line in listed.splitlines()), "the package's times are not SOURCE_DATE_EPOCH")
+        for package in PACKAGES:
+            with open(first[package], "rb") as a, open(second[package], "rb") as b:
+                check(a.read() == b.read(), f"two packings of one build differ: {package}")
+            listed = run(["dpkg-deb", "-c", first[package]]).stdout.decode()
+            check(all(stamp in line for line in listed.splitlines()), f"{package}: times are not SOURCE_DATE_EPOCH")
+            alone = os.path.join(work, "unpacked-" + package)
+            unpack(first[package], alone)
+            with gzip.open(os.path.join(alone, "usr/share/doc", package, "changelog.gz"), "rt") as changelog:
+                dated = changelog.read().rstrip("\n").rsplit("  ", 1)[-1]
+            check(dated == time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime(epoch)),
+                  f"{package}: the changelog is dated {dated}")
 
         root = os.path.join(work, "unpacked here")
-        result = run(["dpkg-deb", "-x", first, root])
-        check(result.returncode == 0, f"dpkg-deb -x: {result.stderr.decode()}")
-        expect_control(first, options.version, root)
-        expect_contents(root, options.version)
+        unpack(first["packwright"], root)
+        gui_depends = expect_control(first, options.version, root)
+        expect_program_contents(root)
 
         home = os.path.join(work, "home")
         out = os.path.join(work, "out")
@@ -230,6 +317,15 @@ def main():
         with open(package, "rb") as source:
             digest = hashlib.sha256(source.read()).hexdigest()
         check(json.loads(inspected.stdout)["package"]["sha256"] == digest, "the installer holds another package")
+
+        # Without the dialog's package a start with no arguments says why in one line.
+        dialog = as_user(uid, gid, home, [packwright])
+        said = [line for line in dialog.stderr.decode().splitlines() if "dialog module" in line]
+        check(dialog.returncode != 0 and len(said) == 1 and "cannot load the dialog module packwright-qt.so" in said[0],
+              f"no arguments, no dialog: {dialog.returncode} {dialog.stderr!r}")
+
+        unpack(first["packwright-gui"], root)
+        expect_gui(gui_depends, root)
         print("ok: packed alike twice; unpacked at", root, "and run by uid", os.geteuid() if uid is None else uid)
         return 0
     except Failure as failure:
