@@ -27,6 +27,7 @@ public:
     void ReportError(int messageId) override;
     void ReportWarningFormatted(int messageId, const std::u16string& argument) override;
     void ReportWarning(int messageId) override;
+    void ReportCause(const platform::FailureCause& cause) override;
 
     bool OpenRunLog();
     int ParseArguments(const std::vector<std::u16string>& arguments);
@@ -35,7 +36,7 @@ public:
     std::u16string SwitchValue(int switchId, std::size_t index, const std::u16string& fallback) const;
     void ApplySwitches();
     bool LoadSettingsFile();
-    void ReportSettingsLoadError(int loadResult);
+    void ReportSettingsLoadError(int loadResult, const platform::MaybeCause& cause = std::nullopt);
 
     SwitchTable switchTable;
     std::u16string settingsFilePath;

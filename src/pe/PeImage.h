@@ -47,8 +47,11 @@ public:
 
     // Checks the headers and the section table of the image in `image`, which the image then shares.
     FormatStatus Open(std::shared_ptr<const ByteSource> image);
-    // The same for a file, which stays open until Close.
-    FormatStatus Open(const std::u16string& path);
+    // The same for a file, which stays open until Close; `cause` (when given) tells why a failed
+    // open or read of the file failed.
+    FormatStatus Open(const std::u16string& path, platform::MaybeCause* cause = nullptr);
+    // Why the last read of the open file failed; none for an image not opened from a path.
+    platform::MaybeCause FileCause() const { return file ? file->Cause() : std::nullopt; }
     void Close();
 
     // Reads the resource directory into `tree`; the data stay in the source (ResourceData::FromSource).
@@ -58,7 +61,8 @@ public:
     // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from its
     // source. `outPath` must not be this image's own path.
     FormatStatus WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
-                           platform::Durability durability = platform::Durability::Synced) const;
+                                    platform::Durability durability = platform::Durability::Synced,
+                                    platform::MaybeCause* cause = nullptr) const;
 
     bool IsPe32Plus() const { return pe32Plus; }
     std::uint32_t NtHeadersOffset() const { return ntOffset; }

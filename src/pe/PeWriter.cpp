@@ -5,10 +5,11 @@
 #include "pe/RewriteStream.h"
 
 FormatStatus PeImage::WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
-                                         platform::Durability durability) const
+                                         platform::Durability durability, platform::MaybeCause* cause) const
 {
     if (!source) return FormatStatus::NotOpened;
     RewritePlan plan;
     const FormatStatus rc = PlanRewrite(*this, tree, plan);
-    return rc == FormatStatus::Ok ? WriteRewrite(plan, *source, outPath, durability) : rc;
+    if (rc != FormatStatus::Ok) platform::Tell(cause, FileCause());
+    return rc == FormatStatus::Ok ? WriteRewrite(plan, *source, outPath, durability, cause) : rc;
 }

@@ -20,6 +20,17 @@ void WriteOpenFailure(std::uint32_t errorCode, const std::u16string& sourcePath)
                               {std::u16string(code.begin(), code.end()) + u"\r\n", u"file " + sourcePath});
 }
 
+// Runs one stamping operation, handing its cause on when it failed.
+template <typename Step>
+StampResult Stamp(StamperHandle& handle, platform::MaybeCause* cause, Step step)
+{
+    if (!handle) return StampNoStamper;
+    handle->ForgetCause();
+    const StampResult result = step(*handle);
+    if (result != StampOk) platform::Tell(cause, handle->Cause());
+    return result;
+}
+
 } // namespace
 
 ResourceKey TypeKey(const ResourceType& type)
@@ -40,37 +51,45 @@ StampResult DestroyStamper(StamperHandle& handle)
 }
 
 StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                              std::uint32_t id, bool mustExist, ProgressSink* progress)
+                              std::uint32_t id, bool mustExist, ProgressSink* progress, platform::MaybeCause* cause)
 {
-    return handle ? handle->StampFileResource(type, sourcePath, id, mustExist, progress) : StampNoStamper;
+    return Stamp(handle, cause, [&](const ResourceStamper& stamper) {
+        return stamper.StampFileResource(type, sourcePath, id, mustExist, progress);
+    });
 }
 
 StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                             std::uint16_t language, bool mustExist)
+                             std::uint16_t language, bool mustExist, platform::MaybeCause* cause)
 {
-    return handle ? handle->StampStringEntry(text, stringId, language, mustExist) : StampNoStamper;
+    return Stamp(handle, cause, [&](const ResourceStamper& stamper) {
+        return stamper.StampStringEntry(text, stringId, language, mustExist);
+    });
 }
 
-StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId)
+StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId,
+                       platform::MaybeCause* cause)
 {
-    return handle ? handle->StampIcons(iconPath, groupId) : StampNoStamper;
+    return Stamp(handle, cause, [&](const ResourceStamper& stamper) { return stamper.StampIcons(iconPath, groupId); });
 }
 
-StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText)
+StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText, platform::MaybeCause* cause)
 {
-    return handle ? handle->StampVersion(versionText) : StampNoStamper;
+    return Stamp(handle, cause, [&](const ResourceStamper& stamper) { return stamper.StampVersion(versionText); });
 }
 
 StampResult ResourceStamper::Begin(ResourceUpdate& update) const
 {
     if (targetPath.empty()) return StampTargetNotLoadable;
-    return StampResultOf(update.Begin(targetPath, durability));
+    const FormatStatus begun = update.Begin(targetPath, durability);
+    if (begun != FormatStatus::Ok) cause = update.Cause();
+    return StampResultOf(begun);
 }
 
-StampResult ResourceStamper::End(ResourceUpdate& update, bool edited)
+StampResult ResourceStamper::End(ResourceUpdate& update, bool edited) const
 {
     // A commit that fails for whatever reason, a target that changed meanwhile included, wrote nothing.
     const FormatStatus ended = update.End(!edited);
+    if (ended != FormatStatus::Ok) cause = update.Cause();
     return edited && ended == FormatStatus::Ok ? StampOk : StampUpdateFailed;
 }
 
@@ -99,6 +118,7 @@ StampResult ResourceStamper::StampFileResource(const ResourceType& type, const s
     if (begun && mustExist && !FindAsLoader(update.Tree(), TypeKey(type), NameKey(id))) return StampResourceMissing;
     auto source = std::make_shared<platform::InputFile>();
     if (!source->Open(sourcePath)) {
+        cause = source->Cause();
         WriteOpenFailure(platform::OpenFailureCode(sourcePath), sourcePath);
         return StampSourceNotOpened;
     }

@@ -33,10 +33,9 @@ std::uint16_t SupportedLanguage(std::int32_t number)
     return 0;
 }
 
-// Why the file operation that just failed did, as the platform recorded it.
-std::u16string LastCause()
+// Why the file operation failed, as the platform tells it.
+std::u16string ReasonOf(const platform::MaybeCause& cause)
 {
-    const std::optional<platform::FailureCause> cause = platform::TakeFailure();
     if (!cause) return u"unknown cause";
     return cause->reasonText != 0 ? LoadText(cause->reasonText) : cause->systemReason;
 }
@@ -63,9 +62,10 @@ int GenSettingsFile::AssignSettings(const GenSettings& settings)
 
 int GenSettingsFile::LoadFrom(const std::u16string& path)
 {
+    loadFailure.reset();
     if (!platform::PathExists(path)) return SettingsFileMissing;
     XmlParser::PrepareThread();
-    if (!parser.Load(path)) return SettingsFileUnreadable;
+    if (!parser.Load(path, &loadFailure)) return SettingsFileUnreadable;
     return ReadRecord();
 }
 
@@ -103,14 +103,13 @@ void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
 int GenSettingsFile::SaveTo(const std::u16string& path)
 {
     saveFailure.clear();
-    platform::ClearFailure();
     if (path.empty()) return Failed(SettingsFileNotWritable, u"no path for the settings file");
     if (platform::IsDirectory(path)) return Failed(SettingsFileNotWritable, u"a folder is in the way");
     // The document is written beside the target and renamed over it, so the stored settings
     // survive every failure on the way.
     const std::u16string temporary = platform::SiblingTempPath(path);
     platform::OutputFile file;
-    if (!file.Create(temporary)) return Failed(SettingsFileNotWritable, LastCause());
+    if (!file.Create(temporary)) return Failed(SettingsFileNotWritable, ReasonOf(file.Cause()));
     const int result = WriteDocument(file, temporary, path);
     if (result != SettingsFileOk) platform::RemoveFile(temporary);
     return result;
@@ -131,15 +130,17 @@ int GenSettingsFile::WriteDocument(platform::OutputFile& file, const std::u16str
         return Failed(SettingsFileUnreadable, u"the XML document could not be written out");
     }
     if (!file.Write(bytes.data(), bytes.size())) {
-        std::u16string reason = LastCause();
+        std::u16string reason = ReasonOf(file.Cause());
         file.Close();
         return Failed(SettingsFileUnreadable, std::move(reason));
     }
     // The replacement keeps the mode the user gave the old file (a private file stays private).
     if (platform::PathExists(path)) platform::CopyPermissions(path, temporary);
     // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
-    if (!file.Close()) return Failed(SettingsFileUnreadable, LastCause());
-    if (!platform::RenameReplacing(temporary, path)) return Failed(SettingsFileUnreadable, LastCause());
+    if (!file.Close()) return Failed(SettingsFileUnreadable, ReasonOf(file.Cause()));
+    platform::MaybeCause renameCause;
+    if (!platform::RenameReplacing(temporary, path, &renameCause))
+        return Failed(SettingsFileUnreadable, ReasonOf(renameCause));
     // The rename itself is durable only with the folder that holds it.
     platform::SyncFolder(platform::RemoveFileSpec(path));
     return SettingsFileOk;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/FailureCause.h"
+
 // A counted reference to one node of a document; empty when there is none. Copies share the
 // node, and the node keeps its document alive.
 class XmlNode {
@@ -48,7 +50,8 @@ public:
     // True when the file is one well-formed XML 1.0 document: no document type declaration, no
     // entity references but the five predefined ones and character references, no duplicate
     // attribute, proper UTF-8 or UTF-16 (or a declared encoding), nesting within MaxDepth.
-    bool Load(const std::u16string& path);
+    // `cause` (when given) tells why the file could not be read, where it could not.
+    bool Load(const std::u16string& path, platform::MaybeCause* cause = nullptr);
     // Load from a text held in memory, by the same rules; the loaded path stays as it was.
     bool LoadFromText(const std::u16string& text);
     // The document as the engine serialises it; false without a document element.
