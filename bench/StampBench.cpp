@@ -1,7 +1,7 @@
 // stamp_bench TEMPLATE ICON WORKDIR [MIB...]: for each package size, the wall time of stamping a
 // template as the build pipeline does (24 update cycles, the package last) as a ratio to a plain
 // copy of the package measured in the same run, and the peak memory of each, measured in a child
-// process of its own.
+// process of its own. stamp_bench --builder ...: one whole build (BuilderRun.h).
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "BuilderRun.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/StamperHandle.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--builder") return RunBuilderOnce(argc - 2, argv + 2);
     if (argc < 4) {
         std::fprintf(stderr, "usage: stamp_bench TEMPLATE ICON WORKDIR [MIB...]\n");
         return 2;

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "pe/ByteSource.h"
-#include "resources/IconFile.h"
+#include "formats/IconFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const MemorySource source({data, size});
     std::vector<IconFileEntry> images;
-    if (ReadIconFile(source, images) == FormatStatus::Ok) {
+    if (ReadIconFile(source, images) == DataFormatStatus::Ok) {
         std::vector<IconGroupEntry> group;
         for (const std::uint8_t size : {16, 32, 48})
             for (const std::uint16_t bits : {8, 24}) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/VersionInfoBuilder.h"
+#include "formats/VersionInfoBuilder.h"
 #include "support/ResourceBytes.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/Utf.h"
 #include "pe/ByteSource.h"
 #include "pe/PeImage.h"
+#include "pe/PeWriter.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ResourceData* existing = tree.Find(type, name, 1033);
     const std::vector<std::uint8_t> written(size % 5000, 0x5A);
     tree.Put(type, name, 1033, ResourceData::FromBytes(written, existing ? existing->codePage : 0));
-    if (image.WriteWithResources(tree, output, platform::Durability::Scratch) != FormatStatus::Ok)
+    if (WriteWithResources(image, tree, output, platform::Durability::Scratch) != FormatStatus::Ok)
         return 0;   // a layout we refuse to rewrite
 
     PeImage rewritten;

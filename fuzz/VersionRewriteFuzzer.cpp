@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/VersionQuery.h"
+#include "formats/VersionRewrite.h"
 #include "ownversion/FileVersionInfo.h"
 #include "ownversion/VersionInfoReading.h"
-#include "resources/VersionQuery.h"
-#include "resources/VersionRewrite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> resource(data, size);
     for (const char16_t* key : {u"ProductVersion", u"FileVersion"}) {
         std::vector<std::uint8_t> result;
-        if (ReplaceVersionString(resource, key, u"1.2.3.4", result) != FormatStatus::Ok) continue;
+        if (ReplaceVersionString(resource, key, u"1.2.3.4", result) != DataFormatStatus::Ok) continue;
         // A rewrite that succeeded must be readable and hold the new value.
         const std::uint8_t* value = nullptr;
         std::uint32_t length = 0;

@@ -64,8 +64,8 @@ else
   mode=builder
 fi
 if [ "$mode" = builder ]; then
-  [ -x "$build/bin/builder_bench" ] || { echo "bench-run: neither $program nor builder_bench runs"; exit 1; }
-  echo "bench-run: $program wrote no installer for a probe package; timing the builder alone (builder_bench)"
+  [ -x "$build/bin/stamp_bench" ] || { echo "bench-run: neither $program nor stamp_bench runs"; exit 1; }
+  echo "bench-run: $program wrote no installer for a probe package; timing the builder alone (stamp_bench --builder)"
 fi
 
 run_build() {  # package path
@@ -73,7 +73,7 @@ run_build() {  # package path
   if [ "$mode" = program ]; then
     measure "$work/app/packwright" -File "$1" -TargetDir "$work/out"
   else
-    measure "$build/bin/builder_bench" "$work/app" "$1" "$work/out" "$name.exe"
+    measure "$build/bin/stamp_bench" --builder "$work/app" "$1" "$work/out" "$name.exe"
   fi
 }
 

@@ -25,6 +25,8 @@ import struct
 import sys
 import zlib
 
+from icofile import Entry, dib_header, icon_file
+
 SIZES = (16, 32, 48)
 DEPTHS = (8, 24)
 
@@ -127,10 +129,6 @@ def _and_mask(pixels):
     return bytes(out)
 
 
-def _header(size, bits, image_bytes, colours_used=0):
-    return struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bits, 0, image_bytes, 0, 0, colours_used, 0)
-
-
 def _palette_of(pixels, limit):
     palette = []
     for row in pixels:
@@ -153,7 +151,7 @@ def bmp_image(pixels, bits):
             for px in row:
                 r, g, b, a = px or (0, 0, 0, 0)
                 xor += bytes((b, g, r, a))
-        return _header(size, 32, len(xor) + len(and_mask)) + bytes(xor) + and_mask
+        return dib_header(size, 32, len(xor) + len(and_mask)) + bytes(xor) + and_mask
     if bits == 24:
         stride = (size * 3 + 3) & ~3
         xor = bytearray()
@@ -163,7 +161,7 @@ def bmp_image(pixels, bits):
                 r, g, b = px or (0, 0, 0)
                 line += bytes((b, g, r))
             xor += line + bytes(stride - len(line))
-        return _header(size, 24, len(xor) + len(and_mask)) + bytes(xor) + and_mask
+        return dib_header(size, 24, len(xor) + len(and_mask)) + bytes(xor) + and_mask
     entries = 1 << bits
     palette = _palette_of(pixels, entries)
     table = bytearray()
@@ -181,7 +179,7 @@ def bmp_image(pixels, bits):
             else:  # 4 bits: high nibble first
                 line[col // 2] |= index << (4 if col % 2 == 0 else 0)
         xor += line
-    return _header(size, bits, len(xor) + len(and_mask), entries) + bytes(table) + bytes(xor) + and_mask
+    return dib_header(size, bits, len(xor) + len(and_mask), entries) + bytes(table) + bytes(xor) + and_mask
 
 
 def png_image(pixels):
@@ -201,31 +199,6 @@ def png_image(pixels):
 
     ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-
-
-class Entry:
-    def __init__(self, size, bits, data, listed_bits=None, hotspot=None):
-        self.size, self.bits, self.data = size, bits, data
-        self.listed_bits = bits if listed_bits is None else listed_bits
-        self.hotspot = hotspot
-
-
-def icon_file(entries, kind=1, declared_extra=0):
-    """An .ico (kind 1) or .cur (kind 2) file: header, 16-byte directory entries, image data."""
-    out = bytearray(struct.pack("<HHH", 0, kind, len(entries)))
-    offset = 6 + 16 * len(entries)
-    for e in entries:
-        dim = e.size if e.size < 256 else 0
-        colours = (1 << e.bits) if e.bits < 8 else 0
-        if e.hotspot is not None:
-            planes, bits = e.hotspot
-        else:
-            planes, bits = 1, e.listed_bits
-        out += struct.pack("<BBBBHHII", dim, dim, colours, 0, planes, bits, len(e.data) + declared_extra, offset)
-        offset += len(e.data)
-    for e in entries:
-        out += e.data
-    return bytes(out)
 
 
 def six_images(picture):

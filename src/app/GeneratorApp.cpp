@@ -5,12 +5,6 @@
 #include "text/Texts.h"
 #include "platform/Platform.h"
 
-namespace {
-
-constexpr int SettingsFileText = 521;
-
-} // namespace
-
 GeneratorApp::GeneratorApp(RunModeFactory factory) : createMode(factory)
 {
     RunHostStartupCheck();
@@ -33,7 +27,7 @@ std::u16string GeneratorApp::GetSettingsFilePath()
 {
     const std::u16string folder = platform::StateFolder();
     if (folder.empty()) return {};
-    return platform::JoinPath(folder, LoadText(SettingsFileText));
+    return platform::JoinPath(folder, LoadText(TextId::SettingsFileName));
 }
 
 RunOutcome GeneratorApp::Run(std::size_t argumentCount, const std::u16string& settingsPath)

@@ -8,24 +8,6 @@
 
 namespace {
 
-enum SwitchId : int {
-    FileSwitch = 801,
-    TargetDirSwitch = 802,
-    InstallerSwitch = 803,
-    DisplaySwitch = 804,
-    VersionSwitch = 805,
-    IconSwitch = 806,
-    SettingsSwitch = 807,
-    ForceSwitch = 811,
-};
-
-constexpr int UsageMessage = 800;
-constexpr int SettingsMissingMessage = 808;
-constexpr int SettingsSyntaxMessage = 809;
-constexpr int SettingsVersionMessage = 810;
-constexpr int SuccessMessage = 602;
-constexpr int WarningPrefix = 622;
-
 // A wrong document version; the settings file never reports it, but the message exists.
 constexpr int SettingsFileWrongVersion = -2;
 
@@ -47,21 +29,21 @@ int CommandLineGenerator::Init(const std::u16string&)
     if (!CheckSingleInstance()) return RunFailed;
 
     if (ParseArguments(arguments) <= 0 ||
-        !HasOnlySwitches({FileSwitch, TargetDirSwitch, InstallerSwitch, DisplaySwitch, VersionSwitch, IconSwitch,
-                          SettingsSwitch, ForceSwitch})) {
-        ReportError(UsageMessage);
+        !HasOnlySwitches({TextId::FileSwitch, TextId::TargetDirSwitch, TextId::InstallerSwitch, TextId::DisplaySwitch,
+                          TextId::VersionSwitch, TextId::IconSwitch, TextId::SettingsSwitch, TextId::ForceSwitch})) {
+        ReportError(TextId::UsageMessage);
         return RunFailed;
     }
-    if (HasSwitch(SettingsSwitch)) {
-        if (!HasOnlySwitches({SettingsSwitch, ForceSwitch})) {
-            ReportError(UsageMessage);
+    if (HasSwitch(TextId::SettingsSwitch)) {
+        if (!HasOnlySwitches({TextId::SettingsSwitch, TextId::ForceSwitch})) {
+            ReportError(TextId::UsageMessage);
             return RunFailed;
         }
         if (!LoadSettingsFile()) return RunFailed;
     } else {
         ApplySwitches();
     }
-    if (HasSwitch(ForceSwitch)) settings.force = true;
+    if (HasSwitch(TextId::ForceSwitch)) settings.force = true;
     return Validate();
 }
 
@@ -75,17 +57,17 @@ int CommandLineGenerator::ParseArguments(const std::vector<std::u16string>& argu
     return switchTable.Parse(arguments);
 }
 
-bool CommandLineGenerator::HasOnlySwitches(std::initializer_list<int> switchIds) const
+bool CommandLineGenerator::HasOnlySwitches(std::initializer_list<TextId> switchIds) const
 {
     return switchTable.HasOnly(switchIds);
 }
 
-bool CommandLineGenerator::HasSwitch(int switchId) const
+bool CommandLineGenerator::HasSwitch(TextId switchId) const
 {
     return switchTable.Has(switchId);
 }
 
-std::u16string CommandLineGenerator::SwitchValue(int switchId, std::size_t index,
+std::u16string CommandLineGenerator::SwitchValue(TextId switchId, std::size_t index,
                                                  const std::u16string& fallback) const
 {
     return switchTable.Value(switchId, index, fallback);
@@ -94,16 +76,17 @@ std::u16string CommandLineGenerator::SwitchValue(int switchId, std::size_t index
 void CommandLineGenerator::ApplySwitches()
 {
     // Every field is written: an absent switch empties it and validation judges the rest.
-    const std::pair<int, SettingKey> fields[] = {
-        {FileSwitch, SourceFile},       {TargetDirSwitch, TargetPath}, {InstallerSwitch, TargetFile},
-        {DisplaySwitch, DisplayName},   {VersionSwitch, Version},      {IconSwitch, IconPath},
+    const std::pair<TextId, SettingKey> fields[] = {
+        {TextId::FileSwitch, SourceFile},       {TextId::TargetDirSwitch, TargetPath},
+        {TextId::InstallerSwitch, TargetFile},  {TextId::DisplaySwitch, DisplayName},
+        {TextId::VersionSwitch, Version},       {TextId::IconSwitch, IconPath},
     };
     for (const auto& [switchId, key] : fields) settings.Set(key, SwitchValue(switchId, 0, u""), 0, false);
 }
 
 bool CommandLineGenerator::LoadSettingsFile()
 {
-    settingsFilePath = SwitchValue(SettingsSwitch, 0, u"");
+    settingsFilePath = SwitchValue(TextId::SettingsSwitch, 0, u"");
     GenSettingsFile file;
     const int result = file.LoadFrom(settingsFilePath);
     if (result != 0) {
@@ -118,16 +101,16 @@ void CommandLineGenerator::ReportSettingsLoadError(int loadResult, const platfor
 {
     switch (loadResult) {
     case SettingsFileMissing:
-        ReportErrorFormatted(SettingsMissingMessage, settingsFilePath);
+        ReportErrorFormatted(TextId::SettingsNotFoundMessage, settingsFilePath);
         // A name too long is not "missing": the system tells.
         if (const auto cause = platform::LookupFailure(settingsFilePath, false)) ReportCause(*cause);
         break;
     case SettingsFileUnreadable:
     case SettingsFileNoRoot:
-        ReportErrorFormatted(SettingsSyntaxMessage, settingsFilePath);
+        ReportErrorFormatted(TextId::SettingsSyntaxMessage, settingsFilePath);
         if (cause) ReportCause(*cause);
         break;
-    case SettingsFileWrongVersion: ReportErrorFormatted(SettingsVersionMessage, settingsFilePath); break;
+    case SettingsFileWrongVersion: ReportErrorFormatted(TextId::SettingsVersionMessage, settingsFilePath); break;
     default: break;
     }
 }
@@ -135,7 +118,7 @@ void CommandLineGenerator::ReportSettingsLoadError(int loadResult, const platfor
 void CommandLineGenerator::ReportSuccess()
 {
     // Read now, so the entry names the folder and file that validation settled on.
-    log.Write(FormatMessageId(SuccessMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}));
+    log.Write(FormatMessageId(TextId::GeneratedMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}));
 }
 
 void CommandLineGenerator::Close()
@@ -144,24 +127,24 @@ void CommandLineGenerator::Close()
     log.Close();
 }
 
-void CommandLineGenerator::ReportErrorFormatted(int messageId, const std::u16string& argument)
+void CommandLineGenerator::ReportErrorFormatted(TextId messageId, const std::u16string& argument)
 {
     log.Write(FormatMessageId(messageId, {argument}));
 }
 
-void CommandLineGenerator::ReportError(int messageId)
+void CommandLineGenerator::ReportError(TextId messageId)
 {
     log.Write(LoadText(messageId));
 }
 
-void CommandLineGenerator::ReportWarningFormatted(int messageId, const std::u16string& argument)
+void CommandLineGenerator::ReportWarningFormatted(TextId messageId, const std::u16string& argument)
 {
-    log.Write(LoadText(WarningPrefix) + FormatMessageId(messageId, {argument}));
+    log.Write(LoadText(TextId::WarningPrefix) + FormatMessageId(messageId, {argument}));
 }
 
-void CommandLineGenerator::ReportWarning(int messageId)
+void CommandLineGenerator::ReportWarning(TextId messageId)
 {
-    log.Write(LoadText(WarningPrefix) + LoadText(messageId));
+    log.Write(LoadText(TextId::WarningPrefix) + LoadText(messageId));
 }
 
 void CommandLineGenerator::ReportCause(const platform::FailureCause& cause)

@@ -23,17 +23,17 @@ public:
     int Init(const std::u16string& unused) override;
     void ReportSuccess() override;
     void Close() override;
-    void ReportErrorFormatted(int messageId, const std::u16string& argument) override;
-    void ReportError(int messageId) override;
-    void ReportWarningFormatted(int messageId, const std::u16string& argument) override;
-    void ReportWarning(int messageId) override;
+    void ReportErrorFormatted(TextId messageId, const std::u16string& argument) override;
+    void ReportError(TextId messageId) override;
+    void ReportWarningFormatted(TextId messageId, const std::u16string& argument) override;
+    void ReportWarning(TextId messageId) override;
     void ReportCause(const platform::FailureCause& cause) override;
 
     bool OpenRunLog();
     int ParseArguments(const std::vector<std::u16string>& arguments);
-    bool HasOnlySwitches(std::initializer_list<int> switchIds) const;
-    bool HasSwitch(int switchId) const;
-    std::u16string SwitchValue(int switchId, std::size_t index, const std::u16string& fallback) const;
+    bool HasOnlySwitches(std::initializer_list<TextId> switchIds) const;
+    bool HasSwitch(TextId switchId) const;
+    std::u16string SwitchValue(TextId switchId, std::size_t index, const std::u16string& fallback) const;
     void ApplySwitches();
     bool LoadSettingsFile();
     void ReportSettingsLoadError(int loadResult, const platform::MaybeCause& cause = std::nullopt);

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int LogFolderTextId = 517;
-constexpr int LogFileTextId = 523;
-constexpr int CauseLineTextId = 644;
-
 bool IsLoneSurrogate(const std::u16string& text, std::size_t i)
 {
     const char16_t unit = text[i];
@@ -23,18 +19,18 @@ bool IsLoneSurrogate(const std::u16string& text, std::size_t i)
 
 std::u16string RunLog::CauseLine(const platform::FailureCause& cause)
 {
-    return FormatMessageId(CauseLineTextId,
-                           {cause.path, cause.reasonText ? LoadText(cause.reasonText) : cause.systemReason});
+    return FormatMessageId(TextId::CauseLine,
+                           {cause.path, cause.reasonText ? LoadText(*cause.reasonText) : cause.systemReason});
 }
 
 std::u16string RunLog::FolderFor(const std::u16string& programFolder)
 {
-    return platform::JoinPath(programFolder, LoadText(LogFolderTextId));
+    return platform::JoinPath(programFolder, LoadText(TextId::TempFolderName));
 }
 
 std::u16string RunLog::PathFor(const std::u16string& programFolder)
 {
-    return platform::JoinPath(FolderFor(programFolder), LoadText(LogFileTextId));
+    return platform::JoinPath(FolderFor(programFolder), LoadText(TextId::RunLogFileName));
 }
 
 std::string RunLog::EntryBytes(const std::u16string& text)

@@ -28,19 +28,19 @@ int SwitchTable::Parse(const std::vector<std::u16string>& arguments)
     return static_cast<int>(entries.size());
 }
 
-bool SwitchTable::HasOnly(std::initializer_list<int> switchIds) const
+bool SwitchTable::HasOnly(std::initializer_list<TextId> switchIds) const
 {
     return std::all_of(entries.begin(), entries.end(), [&](const auto& entry) {
-        return std::any_of(switchIds.begin(), switchIds.end(), [&](int id) { return LoadText(id) == entry.first; });
+        return std::any_of(switchIds.begin(), switchIds.end(), [&](TextId id) { return LoadText(id) == entry.first; });
     });
 }
 
-bool SwitchTable::Has(int switchId) const
+bool SwitchTable::Has(TextId switchId) const
 {
     return entries.count(LoadText(switchId)) != 0;
 }
 
-std::u16string SwitchTable::Value(int switchId, std::size_t index, const std::u16string& fallback) const
+std::u16string SwitchTable::Value(TextId switchId, std::size_t index, const std::u16string& fallback) const
 {
     const auto found = entries.find(LoadText(switchId));
     if (found == entries.end() || index >= found->second.size()) return fallback;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/TextId.h"
+
 class SwitchTable {
 public:
     // Fills the table from the whole argument vector, element 0 (the program) skipped.
@@ -14,10 +16,10 @@ public:
     int Parse(const std::vector<std::u16string>& arguments);
 
     // Every switch in the table is the text of one of the string ids (true when empty).
-    bool HasOnly(std::initializer_list<int> switchIds) const;
-    bool Has(int switchId) const;
+    bool HasOnly(std::initializer_list<TextId> switchIds) const;
+    bool Has(TextId switchId) const;
     // The value at that index, or the fallback when the switch is absent or has fewer values.
-    std::u16string Value(int switchId, std::size_t index, const std::u16string& fallback) const;
+    std::u16string Value(TextId switchId, std::size_t index, const std::u16string& fallback) const;
 
     std::size_t Count() const { return entries.size(); }
     void Clear() { entries.clear(); }

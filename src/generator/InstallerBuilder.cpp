@@ -7,24 +7,17 @@
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "pe/ProgressSink.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceStamper.h"
 
 namespace {
-
-// String-table ids of the resource names the installer is stamped with.
-constexpr int PackageTypeText = 512;
-constexpr int PackageIdText = 513;
-constexpr int PackageNameIdText = 514;
-constexpr int DisplayNameIdText = 515;
-constexpr int IconGroupIdText = 516;
-constexpr int TemplateNameText = 518;
 
 // Results of the single Embed steps.
 constexpr int EmbedStepOk = 0;
 constexpr int EmbedStepFailed = -1;
 constexpr int EmbedIconSizesMissing = -2;
 
-std::uint32_t ResourceId(int textId)
+// The resource names the installer is stamped with are numbers of the program's texts.
+std::uint32_t ResourceId(TextId textId)
 {
     return static_cast<std::uint32_t>(LoadTextNumber(textId));
 }
@@ -86,7 +79,7 @@ BuildResult InstallerBuilder::Build(BuildWarnings& warnings)
 
 BuildResult InstallerBuilder::CopyTemplate()
 {
-    templatePath = appFolder + platform::PathSeparator + LoadText(TemplateNameText);
+    templatePath = appFolder + platform::PathSeparator + LoadText(TextId::TemplateFileName);
     if (!platform::PathExists(templatePath)) return {TemplateNotFound, templatePath, {}};
     platform::MaybeCause cause;
     if (!platform::CopyFileReplacing(templatePath, tempCopyPath, &cause)) return {TempWriteFailed, tempFolder, cause};
@@ -161,7 +154,7 @@ bool InstallerBuilder::DeleteTempCopy()
 int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language, platform::MaybeCause* cause)
 {
     platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
-    return StampStringEntry(stamper, text, ResourceId(DisplayNameIdText), language, true, cause) == StampOk
+    return StampStringEntry(stamper, text, ResourceId(TextId::DisplayNameStringId), language, true, cause) == StampOk
                ? EmbedStepOk
                : EmbedStepFailed;
 }
@@ -169,7 +162,7 @@ int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t
 int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language, platform::MaybeCause* cause)
 {
     platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
-    return StampStringEntry(stamper, text, ResourceId(PackageNameIdText), language, true, cause) == StampOk
+    return StampStringEntry(stamper, text, ResourceId(TextId::PackageNameStringId), language, true, cause) == StampOk
                ? EmbedStepOk
                : EmbedStepFailed;
 }
@@ -183,7 +176,7 @@ int InstallerBuilder::EmbedVersion(const std::u16string& versionText, platform::
 int InstallerBuilder::EmbedIcon(const std::u16string& iconPath, platform::MaybeCause* cause)
 {
     platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
-    const StampResult result = StampIcons(stamper, iconPath, ResourceId(IconGroupIdText), cause);
+    const StampResult result = StampIcons(stamper, iconPath, ResourceId(TextId::IconGroupId), cause);
     if (result == StampOk) return EmbedStepOk;
     return result == StampIconImagesMissing ? EmbedIconSizesMissing : EmbedStepFailed;
 }
@@ -191,7 +184,7 @@ int InstallerBuilder::EmbedIcon(const std::u16string& iconPath, platform::MaybeC
 int InstallerBuilder::EmbedPackage(const std::u16string& packagePath, platform::MaybeCause* cause)
 {
     platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
-    const StampResult result = StampFileResource(stamper, ResourceType(LoadText(PackageTypeText)), packagePath,
-                                                 ResourceId(PackageIdText), true, progress, cause);
+    const StampResult result = StampFileResource(stamper, ResourceType(LoadText(TextId::PackageResourceType)), packagePath,
+                                                 ResourceId(TextId::PackageResourceId), true, progress, cause);
     return result == StampOk ? EmbedStepOk : EmbedStepFailed;
 }

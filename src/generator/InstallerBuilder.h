@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/FailureCause.h"
-#include "resources/ResourceStamper.h"
+#include "resources/StamperHandle.h"
 #include "settings/GenSettings.h"
 
 enum BuildCode : int {

@@ -11,15 +11,6 @@
 
 namespace {
 
-constexpr int GenerateFailedMessage = 601;
-constexpr int SettingsNotSavedMessage = 630;
-constexpr int AlreadyRunningMessage = 617;
-constexpr int UnsupportedWindowsMessage = 618;
-constexpr int FileNameLimitText = 524;
-constexpr int RefusedCharactersText = 525;
-constexpr int DisplayNameLimitText = 540;
-constexpr int PackageSizeText = 643;
-
 std::u16string Decimal(std::uint64_t value)
 {
     const std::string digits = std::to_string(value);
@@ -34,7 +25,7 @@ int InstallerGenerator::Generate()
 {
     platform::MaybeCause cause;
     if (!builder.Prepare(settings, &cause)) {
-        ReportError(GenerateFailedMessage);
+        ReportError(TextId::GenerateFailedMessage);
         if (cause) ReportCause(*cause);
         return RunFailed;
     }
@@ -62,7 +53,7 @@ int InstallerGenerator::SaveSettings(const std::u16string& path)
     file.AssignSettings(stored);
     if (file.SaveTo(path) == 0) return RunGoOn;
     // The installer is still made and the run log stays as it is; a watching user is told.
-    platform::EchoRunLogEntry(FormatMessageId(SettingsNotSavedMessage, {path, file.saveFailure}));
+    platform::EchoRunLogEntry(FormatMessageId(TextId::SettingsNotSavedMessage, {path, file.saveFailure}));
     return RunFailed;
 }
 
@@ -88,29 +79,39 @@ void InstallerGenerator::ReportCause(const platform::FailureCause&) {}
 void InstallerGenerator::ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
                                               const platform::MaybeCause& cause)
 {
-    int message = 0;
+    TextId message{};
     bool takesArgument = true;
     std::u16string fallback;
     switch (code) {
     case PackageMissing:
-    case PackageExtensionWrong: message = 603; takesArgument = false; break;
-    case IconExtensionWrong: message = 606; takesArgument = false; break;
-    case FileNameTooLong: message = 620; fallback = LoadText(FileNameLimitText); break;
-    case FileNameCharacters: message = 621; fallback = LoadText(RefusedCharactersText); break;
-    case VersionFormatWrong: message = 610; takesArgument = false; break;
-    case PackageNotFound: message = 605; fallback = settings.Get(SourceFile); break;
-    case TargetFolderNotFound: message = 609; fallback = settings.Get(TargetPath); break;
-    case IconNotFound: message = 607; fallback = settings.Get(IconPath); break;
+    case PackageExtensionWrong: message = TextId::PackageInvalidMessage; takesArgument = false; break;
+    case IconExtensionWrong: message = TextId::IconInvalidMessage; takesArgument = false; break;
+    case FileNameTooLong: message = TextId::FileNameTooLongMessage; fallback = LoadText(TextId::FileNameLimit); break;
+    case FileNameCharacters:
+        message = TextId::FileNameCharactersMessage;
+        fallback = LoadText(TextId::RefusedFileNameCharacters);
+        break;
+    case VersionFormatWrong: message = TextId::VersionFormatMessage; takesArgument = false; break;
+    case PackageNotFound: message = TextId::PackageNotFoundMessage; fallback = settings.Get(SourceFile); break;
+    case TargetFolderNotFound:
+        message = TextId::TargetFolderNotFoundMessage;
+        fallback = settings.Get(TargetPath);
+        break;
+    case IconNotFound: message = TextId::IconNotFoundMessage; fallback = settings.Get(IconPath); break;
     case InstallerIsTemplate:
-        message = 640;
+        message = TextId::InstallerIsTemplateMessage;
         fallback = platform::JoinPath(settings.Get(TargetPath), settings.Get(TargetFile));
         break;
-    case DisplayNameTooLong: message = 641; fallback = LoadText(DisplayNameLimitText); break;
+    case DisplayNameTooLong:
+        message = TextId::DisplayNameTooLongMessage;
+        fallback = LoadText(TextId::DisplayNameLimit);
+        break;
     case PackageTooLarge: {
-        message = 642;
+        message = TextId::PackageTooLargeMessage;
         std::uint64_t size = 0;
         SettingsValidator::PackageSize(settings.Get(SourceFile), size);
-        fallback = FormatMessageId(PackageSizeText, {settings.Get(SourceFile), Decimal(size), Decimal(LargestPackageSize)});
+        fallback = FormatMessageId(TextId::PackageSizeDetail,
+                                   {settings.Get(SourceFile), Decimal(size), Decimal(LargestPackageSize)});
         break;
     }
     default: return;
@@ -128,18 +129,18 @@ void InstallerGenerator::ReportValidationCode(int code, const std::u16string& ar
 
 void InstallerGenerator::ReportBuildCode(const BuildResult& result, bool asWarning)
 {
-    int message = 0;
+    TextId message{};
     switch (result.code) {
     case TempWriteFailed:
-    case TargetWriteFailed: message = 608; break;
+    case TargetWriteFailed: message = TextId::WriteFailedMessage; break;
     case TemplateNotFound:
-    case TempCopyNotFound: message = 619; break;
-    case EmbedPackageFailed: message = 611; break;
-    case EmbedPackageNameFailed: message = 612; break;
-    case EmbedDisplayNameFailed: message = 613; break;
-    case EmbedVersionFailed: message = 614; break;
-    case EmbedIconFailed: message = 615; break;
-    case IconSizesMissing: message = 616; break;
+    case TempCopyNotFound: message = TextId::FileNotFoundMessage; break;
+    case EmbedPackageFailed: message = TextId::EmbedPackageFailedMessage; break;
+    case EmbedPackageNameFailed: message = TextId::EmbedPackageNameFailedMessage; break;
+    case EmbedDisplayNameFailed: message = TextId::EmbedDisplayNameFailedMessage; break;
+    case EmbedVersionFailed: message = TextId::EmbedVersionFailedMessage; break;
+    case EmbedIconFailed: message = TextId::EmbedIconFailedMessage; break;
+    case IconSizesMissing: message = TextId::IconSizesMissingMessage; break;
     default: return;
     }
     if (asWarning) ReportWarningFormatted(message, result.argument);
@@ -153,7 +154,7 @@ int InstallerGenerator::CheckSingleInstance()
     bool alreadyRunning = false;
     mutexHandle = platform::CreateInstanceMarker(InstanceMarkerName, alreadyRunning);
     if (alreadyRunning) {
-        ReportError(AlreadyRunningMessage);
+        ReportError(TextId::AlreadyRunningMessage);
         return RunStop;
     }
     return RunGoOn;
@@ -162,7 +163,7 @@ int InstallerGenerator::CheckSingleInstance()
 int InstallerGenerator::CheckOs()
 {
     if (IsWindowsVersionAtLeast(5, 0, 4)) return RunGoOn;
-    ReportError(UnsupportedWindowsMessage);
+    ReportError(TextId::UnsupportedWindowsMessage);
     return RunStop;
 }
 

@@ -7,6 +7,7 @@
 #include "generator/RunCode.h"
 #include "platform/Platform.h"
 #include "settings/GenSettings.h"
+#include "text/TextId.h"
 
 class InstallerGenerator {
 public:
@@ -23,10 +24,10 @@ public:
     virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
                                       const platform::MaybeCause& cause = std::nullopt);
     virtual void ReportBuildCode(const BuildResult& result, bool asWarning);
-    virtual void ReportErrorFormatted(int messageId, const std::u16string& argument) = 0;
-    virtual void ReportError(int messageId) = 0;
-    virtual void ReportWarningFormatted(int messageId, const std::u16string& argument) = 0;
-    virtual void ReportWarning(int messageId) = 0;
+    virtual void ReportErrorFormatted(TextId messageId, const std::u16string& argument) = 0;
+    virtual void ReportError(TextId messageId) = 0;
+    virtual void ReportWarningFormatted(TextId messageId, const std::u16string& argument) = 0;
+    virtual void ReportWarning(TextId messageId) = 0;
     // Why the entry just reported failed, for a mode that shows it; none show it by default.
     virtual void ReportCause(const platform::FailureCause& cause);
     virtual int CheckSingleInstance();

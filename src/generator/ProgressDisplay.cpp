@@ -8,10 +8,6 @@
 
 #include "text/Texts.h"
 
-namespace {
-constexpr int ProgressFormatText = 750;
-} // namespace
-
 void ProgressDisplay::Advance(std::uint64_t done, std::uint64_t total)
 {
     const Clock::time_point now = Now();
@@ -62,6 +58,6 @@ int ProgressPercent(std::uint64_t done, std::uint64_t total)
 std::u16string ProgressText(std::uint64_t done, std::uint64_t total)
 {
     const std::string percent = std::to_string(ProgressPercent(done, total));
-    return FormatMessageId(ProgressFormatText, {ByteCountText(done), ByteCountText(total),
+    return FormatMessageId(TextId::ProgressFormat, {ByteCountText(done), ByteCountText(total),
                                                 std::u16string(percent.begin(), percent.end())});
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-constexpr int InstallerExtensionText = 519;
-constexpr int DefaultVersionText = 520;
-constexpr int FileNameLimitText = 524;
-constexpr int RefusedCharactersText = 525;
-constexpr int TemplateNameText = 518;
-constexpr int DisplayNameLimitText = 540;
-
 // The path FileExists looks at: a bare name is taken in the current folder.
 std::u16string ExistencePath(const std::u16string& path)
 {
@@ -63,7 +56,7 @@ int SettingsValidator::CheckPackage(platform::MaybeCause* cause)
 int SettingsValidator::CheckDisplayNames() const
 {
     // Every language's name goes into a string-table block of a fixed size, beside the package's name.
-    const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(DisplayNameLimitText));
+    const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(TextId::DisplayNameLimit));
     if (settings.displayName.size() > limit) return DisplayNameTooLong;
     for (const std::uint16_t language : SupportedLanguages)
         if (settings.Get(DisplayName, language).size() > limit) return DisplayNameTooLong;
@@ -79,7 +72,7 @@ int SettingsValidator::CheckNotTemplate() const
 
 std::u16string SettingsValidator::TemplatePath() const
 {
-    return platform::JoinPath(settings.generatorFolder, LoadText(TemplateNameText));
+    return platform::JoinPath(settings.generatorFolder, LoadText(TextId::TemplateFileName));
 }
 
 bool SettingsValidator::PackageSize(const std::u16string& path, std::uint64_t& size)
@@ -118,14 +111,14 @@ int SettingsValidator::CheckExtensions(ValidationWarnings& warnings)
 
 int SettingsValidator::CheckFileName(ValidationWarnings& warnings)
 {
-    const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(FileNameLimitText));
+    const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(TextId::FileNameLimit));
     if (settings.targetFile.size() > limit) {
         if (!settings.force) return FileNameTooLong;
         warnings.emplace(FileNameTooLong, std::u16string());
         DefaultFileName();
         return ValidationOk;  // the name made up here is not tested again
     }
-    if (settings.targetFile.find_first_of(LoadText(RefusedCharactersText)) != std::u16string::npos) {
+    if (settings.targetFile.find_first_of(LoadText(TextId::RefusedFileNameCharacters)) != std::u16string::npos) {
         if (!settings.force) return FileNameCharacters;
         warnings.emplace(FileNameCharacters, std::u16string());
         DefaultFileName();
@@ -225,7 +218,7 @@ void SettingsValidator::DefaultTargetFolder()
 
 void SettingsValidator::DefaultFileName()
 {
-    settings.targetFile = PackageStem() + u"." + LoadText(InstallerExtensionText);
+    settings.targetFile = PackageStem() + u"." + LoadText(TextId::InstallerExtension);
 }
 
 void SettingsValidator::DefaultDisplayName()
@@ -235,5 +228,5 @@ void SettingsValidator::DefaultDisplayName()
 
 void SettingsValidator::DefaultVersion()
 {
-    settings.version = LoadText(DefaultVersionText);
+    settings.version = LoadText(TextId::DefaultVersion);
 }

@@ -5,8 +5,8 @@
 
 #include "platform/UserLanguage.h"
 #include "pe/ByteReader.h"
+#include "formats/VersionQuery.h"
 #include "ownversion/VersionInfoReading.h"
-#include "resources/VersionQuery.h"
 #include "text/AsciiText.h"
 
 namespace {

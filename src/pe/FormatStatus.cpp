@@ -1,4 +1,4 @@
-// The fixed text of each format status.
+// The fixed text of each PE format status.
 #include "pe/FormatStatus.h"
 
 const char* FormatStatusText(FormatStatus status)
@@ -12,12 +12,6 @@ const char* FormatStatusText(FormatStatus status)
     case FormatStatus::LayoutRefused: return "cannot be rewritten without moving what must stay in place";
     case FormatStatus::WriteFailed: return "cannot be written";
     case FormatStatus::TooLarge: return "has a size beyond 32 bits";
-    case FormatStatus::ReadFailed: return "cannot be read";
-    case FormatStatus::NotAnIconFile: return "is not an icon file";
-    case FormatStatus::BadIconGroup: return "has an icon group cut short";
-    case FormatStatus::BadStringBlock: return "has a string block whose entries run past its end";
-    case FormatStatus::BadVersionData: return "has no version data that can be edited";
-    case FormatStatus::DoesNotFit: return "would outgrow a length its format allows";
     }
     return "cannot be read";
 }

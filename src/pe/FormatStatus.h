@@ -1,4 +1,4 @@
-// Why reading or writing a file format failed: the format layer's one status, each value with a fixed text.
+// Why reading or writing a PE image failed: the PE layer's one status, each value with a fixed text.
 #pragma once
 
 enum class FormatStatus {
@@ -10,12 +10,6 @@ enum class FormatStatus {
     LayoutRefused,   // the resources cannot be rewritten without moving what must not move
     WriteFailed,     // writing or renaming the new file failed
     TooLarge,        // a size does not fit the format's 32 bits, or the image would grow past 2 GiB
-    ReadFailed,      // reading a file that did open failed
-    NotAnIconFile,   // an .ico file of another type, or with its directory or an image past its end
-    BadIconGroup,    // an icon group directory shorter than its count of entries
-    BadStringBlock,  // a string block whose entries run past its end
-    BadVersionData,  // a version resource without the node to edit, or with lengths that do not hold together
-    DoesNotFit,      // the result would outgrow the room or a 16-bit length the format allows
 };
 
 // What a file with this status is, worded to follow its name: "x.exe is not a PE image".

@@ -50,17 +50,3 @@ std::uint32_t PeChecksum::Finish() const
     while (folded >> 16) folded = (folded & 0xFFFF) + (folded >> 16);
     return static_cast<std::uint32_t>(folded + length);
 }
-
-std::uint32_t ComputePeChecksum(const std::uint8_t* bytes, std::size_t length, std::size_t checkSumOffset)
-{
-    PeChecksum checksum;
-    if (checkSumOffset + 4 > length) {
-        checksum.Add(bytes, length);
-        return checksum.Finish();
-    }
-    const std::uint8_t zeros[4] = {};
-    checksum.Add(bytes, checkSumOffset);
-    checksum.Add(zeros, 4);
-    checksum.Add(bytes + checkSumOffset + 4, length - checkSumOffset - 4);
-    return checksum.Finish();
-}

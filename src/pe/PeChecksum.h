@@ -18,6 +18,3 @@ private:
     bool pending = false;        // an odd byte waits for its high half
     std::uint8_t pendingLow = 0;
 };
-
-// The checksum of a whole buffer whose CheckSum field lies at `checkSumOffset`.
-std::uint32_t ComputePeChecksum(const std::uint8_t* bytes, std::size_t length, std::size_t checkSumOffset);

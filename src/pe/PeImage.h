@@ -1,6 +1,5 @@
 // A PE32 or PE32+ image, in a file or in memory: its headers, its section table and its resource
-// directory, read by offset so that a file is never loaded whole; and the rewrite of the image with a
-// new resource tree.
+// directory, read by offset so that a file is never loaded whole.
 #pragma once
 
 #include <cstdint>
@@ -57,12 +56,6 @@ public:
     // Reads the resource directory into `tree`; the data stay in the source (ResourceData::FromSource).
     // An image without a resource directory gives an empty tree.
     FormatStatus ReadResources(ResourceTree& tree) const;
-
-    // Writes a copy of this image to `outPath` whose resources are exactly `tree`, streaming from its
-    // source. `outPath` must not be this image's own path.
-    FormatStatus WriteWithResources(const ResourceTree& tree, const std::u16string& outPath,
-                                    platform::Durability durability = platform::Durability::Synced,
-                                    platform::MaybeCause* cause = nullptr) const;
 
     bool IsPe32Plus() const { return pe32Plus; }
     std::uint32_t NtHeadersOffset() const { return ntOffset; }

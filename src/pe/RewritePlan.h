@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pe/PeImage.h"
-#include "pe/RsrcWriter.h"
+#include "pe/RsrcLayout.h"
 
 struct RewritePlan {
     // The input's [start, end) is replaced by newLength bytes: the new resource section (with any

@@ -5,10 +5,10 @@ namespace platform {
 
 FailureCause SystemFailure(const std::u16string& path, int systemError)
 {
-    return FailureCause{path, SystemErrorText(systemError), 0};
+    return FailureCause{path, SystemErrorText(systemError), {}};
 }
 
-FailureCause TextFailure(const std::u16string& path, int reasonText)
+FailureCause TextFailure(const std::u16string& path, TextId reasonText)
 {
     return FailureCause{path, {}, reasonText};
 }

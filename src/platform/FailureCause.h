@@ -4,16 +4,14 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+#include "text/TextId.h"
 
-// Reasons of the program's own, where the system has no error for what went wrong (text ids).
-inline constexpr int ReasonNotRegularFile = 645;
-inline constexpr int ReasonFileShrank = 646;
+namespace platform {
 
 struct FailureCause {
     std::u16string path;
-    std::u16string systemReason;   // the system's text for its error code; empty with reasonText
-    int reasonText = 0;            // else one of the program's texts
+    std::u16string systemReason;       // the system's text for its error code; empty with reasonText
+    std::optional<TextId> reasonText;  // else one of the program's texts
     bool operator==(const FailureCause&) const = default;
 };
 
@@ -21,7 +19,8 @@ struct FailureCause {
 using MaybeCause = std::optional<FailureCause>;
 
 FailureCause SystemFailure(const std::u16string& path, int systemError);
-FailureCause TextFailure(const std::u16string& path, int reasonText);
+// A text of the program's own is the reason where the system has no error for what went wrong.
+FailureCause TextFailure(const std::u16string& path, TextId reasonText);
 // Why nothing (or, with folderWanted, no folder) can be found at `path`, as a fresh look tells it;
 // none when the look finds what was wanted.
 MaybeCause LookupFailure(const std::u16string& path, bool folderWanted);

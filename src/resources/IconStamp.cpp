@@ -2,13 +2,9 @@
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "pe/ByteSource.h"
-#include "resources/LoaderSearch.h"
-#include "resources/ResourceStamperSteps.h"
+#include "formats/LoaderSearch.h"
+#include "resources/ResourceStamper.h"
 #include "resources/ResourceUpdate.h"
-
-namespace {
-constexpr int NotAnIconFileText = 647;
-} // namespace
 
 StampResult ResourceStamper::ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
                                            std::vector<IconGroupEntry>& group)
@@ -16,7 +12,7 @@ StampResult ResourceStamper::ReadIconGroup(const ResourceTree& resources, std::u
     group.clear();
     const ResourceData* found = FindAsLoader(resources, ResourceKey::Id(ResourceTypeGroupIcon), NameKey(groupId));
     std::vector<std::uint8_t> directory;
-    if (!found || !found->Read(directory) || ParseIconGroup(directory, group) != FormatStatus::Ok)
+    if (!found || !found->Read(directory) || ParseIconGroup(directory, group) != DataFormatStatus::Ok)
         return StampResourceMissing;
     return StampOk;
 }
@@ -36,9 +32,10 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
     }
     const FileSource source(file);
     std::vector<IconFileEntry> images;
-    if (const FormatStatus status = ReadIconFile(source, images); status != FormatStatus::Ok) {
+    if (const DataFormatStatus status = ReadIconFile(source, images); status != DataFormatStatus::Ok) {
         // A failed read has its own cause; anything else is the file's content.
-        cause = status == FormatStatus::ReadFailed ? file.Cause() : platform::TextFailure(iconPath, NotAnIconFileText);
+        cause = status == DataFormatStatus::ReadFailed ? file.Cause()
+                                                       : platform::TextFailure(iconPath, TextId::NotAnIconFileReason);
         return StampResultOf(status);
     }
     // Every image must be there before the first one is written.

@@ -1,14 +1,13 @@
-// The stamper's handle operations, its update cycle, embedded files and string-table entries.
+// The stamper's update cycle, embedded files and string-table entries.
 #include "resources/ResourceStamper.h"
 
 #include <limits>
 
 #include "platform/DiagnosticLog.h"
 #include "platform/FileIo.h"
-#include "resources/LoaderSearch.h"
-#include "resources/ResourceStamperSteps.h"
+#include "formats/LoaderSearch.h"
+#include "formats/StringBlock.h"
 #include "resources/ResourceUpdate.h"
-#include "resources/StringBlock.h"
 
 namespace {
 
@@ -20,61 +19,11 @@ void WriteOpenFailure(std::uint32_t errorCode, const std::u16string& sourcePath)
                               {std::u16string(code.begin(), code.end()) + u"\r\n", u"file " + sourcePath});
 }
 
-// Runs one stamping operation, handing its cause on when it failed.
-template <typename Step>
-StampResult Stamp(StamperHandle& handle, platform::MaybeCause* cause, Step step)
-{
-    if (!handle) return StampNoStamper;
-    handle->ForgetCause();
-    const StampResult result = step(*handle);
-    if (result != StampOk) platform::Tell(cause, handle->Cause());
-    return result;
-}
-
 } // namespace
 
 ResourceKey TypeKey(const ResourceType& type)
 {
     return type.isName ? ResourceKey::Name(type.name) : ResourceKey::Id(type.id);
-}
-
-StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath, platform::Durability durability)
-{
-    handle = std::make_unique<ResourceStamper>(targetPath, durability);
-    return StampOk;
-}
-
-StampResult DestroyStamper(StamperHandle& handle)
-{
-    handle.reset();
-    return StampOk;
-}
-
-StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                              std::uint32_t id, bool mustExist, ProgressSink* progress, platform::MaybeCause* cause)
-{
-    return Stamp(handle, cause, [&](const ResourceStamper& stamper) {
-        return stamper.StampFileResource(type, sourcePath, id, mustExist, progress);
-    });
-}
-
-StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                             std::uint16_t language, bool mustExist, platform::MaybeCause* cause)
-{
-    return Stamp(handle, cause, [&](const ResourceStamper& stamper) {
-        return stamper.StampStringEntry(text, stringId, language, mustExist);
-    });
-}
-
-StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId,
-                       platform::MaybeCause* cause)
-{
-    return Stamp(handle, cause, [&](const ResourceStamper& stamper) { return stamper.StampIcons(iconPath, groupId); });
-}
-
-StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText, platform::MaybeCause* cause)
-{
-    return Stamp(handle, cause, [&](const ResourceStamper& stamper) { return stamper.StampVersion(versionText); });
 }
 
 StampResult ResourceStamper::Begin(ResourceUpdate& update) const
@@ -91,21 +40,6 @@ StampResult ResourceStamper::End(ResourceUpdate& update, bool edited) const
     const FormatStatus ended = update.End(!edited);
     if (ended != FormatStatus::Ok) cause = update.Cause();
     return edited && ended == FormatStatus::Ok ? StampOk : StampUpdateFailed;
-}
-
-StampResult ResourceStamper::WriteResource(const ResourceType& type, std::uint32_t id, std::vector<std::uint8_t> data,
-                                           std::uint16_t language) const
-{
-    ResourceUpdate update;
-    if (Begin(update) != StampOk) return StampUpdateFailed;
-    return End(update, update.Update(TypeKey(type), NameKey(id), language, std::move(data)));
-}
-
-int ResourceStamper::HasResource(const ResourceType& type, std::uint32_t id) const
-{
-    ResourceUpdate update;
-    if (Begin(update) != StampOk) return -1;
-    return FindAsLoader(update.Tree(), TypeKey(type), NameKey(id)) ? 1 : 0;
 }
 
 StampResult ResourceStamper::StampFileResource(const ResourceType& type, const std::u16string& sourcePath,
@@ -146,8 +80,8 @@ StampResult ResourceStamper::StampStringEntry(const std::u16string& text, std::u
     if (found) old = std::span<const std::uint8_t>(oldBlock);
     std::vector<std::uint8_t> buffer(StringBlockBufferSize);
     std::size_t size = 0;
-    const FormatStatus built = BuildStringBlock(buffer, old, text, stringId, size);
-    if (built != FormatStatus::Ok) return StampResultOf(built);
+    const DataFormatStatus built = BuildStringBlock(buffer, old, text, stringId, size);
+    if (built != DataFormatStatus::Ok) return StampResultOf(built);
     buffer.resize(size);
     return End(update, update.Update(ResourceKey::Id(ResourceTypeString), ResourceKey::Id(block), language,
                                      std::move(buffer)));

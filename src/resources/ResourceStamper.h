@@ -1,17 +1,18 @@
-// Writes resources into one executable, one complete update cycle per resource.
+// The stamper: writes resources into one executable, one complete update cycle per resource.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "pe/PeFormat.h"
+#include "pe/ResourceTree.h"
+#include "formats/IconFile.h"
 #include "resources/StampResult.h"
 
 class ProgressSink;
-class ResourceStamper;
-using StamperHandle = std::unique_ptr<ResourceStamper>;
+class ResourceUpdate;
 
 // A resource type: a predefined id or a text name such as "BIN".
 struct ResourceType {
@@ -22,27 +23,53 @@ struct ResourceType {
     std::u16string name;
 };
 
+using pe::LanguageEnglishUs;
 using pe::ResourceTypeGroupIcon;
 using pe::ResourceTypeIcon;
 using pe::ResourceTypeString;
 using pe::ResourceTypeVersion;
+using pe::VersionResourceId;
 
-// `durability` says how the platform writes the target's new versions (FileMove.h). Every stamping
-// operation below sets `cause` (when given) on failure to why, where that is known.
-StampResult CreateStamper(StamperHandle& handle, const std::u16string& targetPath,
-                          platform::Durability durability = platform::Durability::Synced);
-StampResult DestroyStamper(StamperHandle& handle);
+// The key the resource tree uses for a stamper type.
+ResourceKey TypeKey(const ResourceType& type);
+// Resource names are integer ids; only the low 16 bits count.
+inline ResourceKey NameKey(std::uint32_t id) { return ResourceKey::Id(static_cast<std::uint16_t>(id)); }
 
-// The whole source file as resource (type, id), language 1033; `progress` hears how far its bytes are written.
-StampResult StampFileResource(StamperHandle& handle, const ResourceType& type, const std::u16string& sourcePath,
-                              std::uint32_t id, bool mustExist, ProgressSink* progress = nullptr,
-                              platform::MaybeCause* cause = nullptr);
-// One string-table entry in one language, keeping the other fifteen entries of its block.
-StampResult StampStringEntry(StamperHandle& handle, const std::u16string& text, std::uint32_t stringId,
-                             std::uint16_t language, bool mustExist, platform::MaybeCause* cause = nullptr);
-// The images of the target's icon group `groupId`, from an .ico file.
-StampResult StampIcons(StamperHandle& handle, const std::u16string& iconPath, std::uint32_t groupId,
-                       platform::MaybeCause* cause = nullptr);
-// ProductVersion, FileVersion and the fixed version numbers.
-StampResult StampVersion(StamperHandle& handle, const std::u16string& versionText,
-                         platform::MaybeCause* cause = nullptr);
+// Every step is one complete update cycle on the target: it reads what it needs from the cycle's
+// own parse of the target, so nothing is kept open between steps.
+class ResourceStamper {
+public:
+    explicit ResourceStamper(std::u16string target, platform::Durability durability = platform::Durability::Synced)
+        : targetPath(std::move(target)), durability(durability) {}
+    const std::u16string& TargetPath() const { return targetPath; }
+
+    StampResult StampFileResource(const ResourceType& type, const std::u16string& sourcePath, std::uint32_t id,
+                                  bool mustExist, ProgressSink* progress = nullptr) const;
+    StampResult StampStringEntry(const std::u16string& text, std::uint32_t stringId, std::uint16_t language,
+                                 bool mustExist) const;
+
+    StampResult StampVersion(const std::u16string& versionText) const;
+    StampResult SetVersionString(const std::u16string& key, const std::u16string& value) const;
+    StampResult SetFixedVersion(const std::u16string& versionText) const;
+
+    StampResult StampIcons(const std::u16string& iconPath, std::uint32_t groupId) const;
+    // The entries of icon group `groupId` among `resources`; StampResourceMissing when there is no
+    // such group, or it is shorter than its count says.
+    static StampResult ReadIconGroup(const ResourceTree& resources, std::uint32_t groupId,
+                                     std::vector<IconGroupEntry>& group);
+    // Why the step that failed last did, where a file operation or the content of a file tells it;
+    // each stamping operation on a handle starts without one.
+    const platform::MaybeCause& Cause() const { return cause; }
+    void ForgetCause() const { cause.reset(); }
+
+private:
+    // Starts a cycle on the target: StampOk, or StampTargetNotLoadable when the path is empty or the
+    // target cannot be read.
+    StampResult Begin(ResourceUpdate& update) const;
+    // Ends the cycle, committing it when `edited`: StampOk only for a commit that succeeded.
+    StampResult End(ResourceUpdate& update, bool edited) const;
+
+    std::u16string targetPath;
+    platform::Durability durability;
+    mutable platform::MaybeCause cause;   // the steps are const to their callers
+};

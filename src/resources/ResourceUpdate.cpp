@@ -5,6 +5,7 @@
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "pe/PeImage.h"
+#include "pe/PeWriter.h"
 
 ResourceUpdate::ResourceUpdate() : image(std::make_unique<PeImage>()) {}
 
@@ -54,29 +55,6 @@ bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& 
     return true;
 }
 
-bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                                    const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size)
-{
-    if (!active) return false;
-    auto source = std::make_shared<platform::InputFile>();
-    return source->Open(sourcePath) && UpdateFromFile(type, name, language, std::move(source), offset, size);
-}
-
-bool ResourceUpdate::UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                                    const std::u16string& sourcePath)
-{
-    if (!active) return false;
-    auto source = std::make_shared<platform::InputFile>();
-    if (!source->Open(sourcePath) || source->Size() > 0xFFFFFFFFu) return false;
-    const auto size = static_cast<std::uint32_t>(source->Size());
-    return UpdateFromFile(type, name, language, std::move(source), 0, size);
-}
-
-bool ResourceUpdate::Delete(const ResourceKey& type, const ResourceKey& name, std::uint16_t language)
-{
-    return active && tree.Remove(type, name, language);
-}
-
 FormatStatus ResourceUpdate::End(bool discard)
 {
     if (!active) return FormatStatus::NotOpened;
@@ -84,7 +62,7 @@ FormatStatus ResourceUpdate::End(bool discard)
     cause.reset();
     if (!discard) {
         const std::u16string temp = platform::SiblingTempPath(targetPath);
-        status = image->WriteWithResources(tree, temp, targetDurability, &cause);
+        status = WriteWithResources(*image, tree, temp, targetDurability, &cause);
         // The new file must be complete and the target released before it is renamed over.
         tree.Clear();
         image->Close();

@@ -32,13 +32,6 @@ public:
     bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
                         std::shared_ptr<platform::InputFile> source, std::uint64_t offset, std::uint32_t size,
                         ProgressSink* progress = nullptr);
-    // The same, opening the file at `sourcePath`.
-    bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                        const std::u16string& sourcePath, std::uint64_t offset, std::uint32_t size);
-    // The whole file; false when it cannot be opened or is 4 GiB or more.
-    bool UpdateFromFile(const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
-                        const std::u16string& sourcePath);
-    bool Delete(const ResourceKey& type, const ResourceKey& name, std::uint16_t language);
     // Commits (writes a sibling file and renames it over the target) or discards. Ok when the
     // commit succeeded, or for a discard of a begun cycle; NotOpened when no cycle was begun. The
     // target is unchanged on failure.

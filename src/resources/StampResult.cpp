@@ -1,4 +1,4 @@
-// Names of the stamper's result codes, for logs and test messages, and the codes of format statuses.
+// Names of the stamper's result codes, for logs and test messages, and the codes of the format statuses.
 #include "resources/StampResult.h"
 
 const char* StampResultName(int code)
@@ -30,14 +30,23 @@ StampResult StampResultOf(FormatStatus status)
     // The target was read, but its new form could not be written.
     case FormatStatus::LayoutRefused:
     case FormatStatus::WriteFailed:
-    case FormatStatus::TooLarge:
-    case FormatStatus::DoesNotFit: return StampUpdateFailed;
+    case FormatStatus::TooLarge: return StampUpdateFailed;
+    }
+    return StampUpdateFailed;
+}
+
+StampResult StampResultOf(DataFormatStatus status)
+{
+    switch (status) {
+    case DataFormatStatus::Ok: return StampOk;
+    // The new data could not be written.
+    case DataFormatStatus::DoesNotFit: return StampUpdateFailed;
     // A given file or a resource's data is not what its format says.
-    case FormatStatus::ReadFailed: return StampSourceNotRead;
-    case FormatStatus::NotAnIconFile: return StampNotAnIconFile;
-    case FormatStatus::BadIconGroup:
-    case FormatStatus::BadStringBlock:
-    case FormatStatus::BadVersionData: return StampResourceMissing;
+    case DataFormatStatus::ReadFailed: return StampSourceNotRead;
+    case DataFormatStatus::NotAnIconFile: return StampNotAnIconFile;
+    case DataFormatStatus::BadIconGroup:
+    case DataFormatStatus::BadStringBlock:
+    case DataFormatStatus::BadVersionData: return StampResourceMissing;
     }
     return StampUpdateFailed;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pe/FormatStatus.h"
+#include "formats/DataFormatStatus.h"
 
 enum StampResult : int {
     StampOk = 0,
@@ -19,5 +20,7 @@ enum StampResult : int {
 // A short name for logs and test messages; "unknown" for any other value.
 const char* StampResultName(int code);
 
-// The stamper's code for a format layer status, the one place where the two meet.
+// The stamper's code for a status of the PE layer or of the data formats, the one place where the
+// vocabularies meet.
 StampResult StampResultOf(FormatStatus status);
+StampResult StampResultOf(DataFormatStatus status);

@@ -1,10 +1,10 @@
 // The version stamp: ProductVersion and FileVersion of the 040904b0 table, then the fixed numbers.
 #include "pe/ByteReader.h"
-#include "resources/LoaderSearch.h"
-#include "resources/ResourceStamperSteps.h"
+#include "formats/LoaderSearch.h"
+#include "formats/VersionQuery.h"
+#include "formats/VersionRewrite.h"
+#include "resources/ResourceStamper.h"
 #include "resources/ResourceUpdate.h"
-#include "resources/VersionQuery.h"
-#include "resources/VersionRewrite.h"
 
 namespace {
 const ResourceKey VersionType = ResourceKey::Id(ResourceTypeVersion);
@@ -27,7 +27,7 @@ StampResult ResourceStamper::SetVersionString(const std::u16string& key, const s
     std::vector<std::uint8_t> old;
     if (!found || !found->Read(old)) return StampResourceMissing;
     std::vector<std::uint8_t> rewritten;
-    if (const FormatStatus status = ReplaceVersionString(old, key, value, rewritten); status != FormatStatus::Ok)
+    if (const DataFormatStatus status = ReplaceVersionString(old, key, value, rewritten); status != DataFormatStatus::Ok)
         return StampResultOf(status);
     // Written as U.S. English whatever language the resource was read in.
     return End(update, update.Update(VersionType, VersionName, LanguageEnglishUs, std::move(rewritten)));

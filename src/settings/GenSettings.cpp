@@ -8,9 +8,9 @@ GenSettings::GenSettings()
 {
     const std::u16string executable = platform::ExecutablePath();
     if (!executable.empty()) generatorFolder = platform::RemoveFileSpec(executable);
-    packageExtension = LoadText(718);
-    installerExtension = LoadText(519);
-    iconExtension = LoadText(719);
+    packageExtension = LoadText(TextId::PackageExtension);
+    installerExtension = LoadText(TextId::InstallerExtension);
+    iconExtension = LoadText(TextId::IconExtension);
     for (std::uint16_t language : SupportedLanguages) displayNameSet[language] = false;
 }
 

@@ -6,10 +6,6 @@
 
 #include <string>
 
-namespace platform {
-class OutputFile;
-}
-
 enum SettingsFileResult : int {
     SettingsFileOk = 0,
     SettingsFileUnreadable = -1,   // no XML engine, not well-formed, no document element; or the save failed
@@ -41,8 +37,6 @@ private:
     int ReadRecord();
     void ReadField(int key, const XmlNode& installer);
     void ReadLocalizedNames(const XmlNode& installer);
-    // Fills the open sibling file with the whole document, waits for the disk, renames it over the path.
-    int WriteDocument(platform::OutputFile& file, const std::u16string& temporary, const std::u16string& path);
     int Failed(int code, std::u16string reason);
     void WriteRecord();
 };

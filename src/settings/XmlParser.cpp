@@ -4,18 +4,52 @@
 
 #include "text/Texts.h"
 #include "platform/FileIo.h"
+#include "platform/Platform.h"
 
 #include <new>
 
-bool XmlParser::Save(const std::u16string& path)
+namespace {
+
+// Fills the open sibling file, waits for the disk and renames it over the target; the file is
+// closed whatever happens, so that it can be removed.
+bool WriteReplacing(platform::OutputFile& file, const std::string& bytes, const std::u16string& temporary,
+                    const std::u16string& target, platform::MaybeCause* cause)
 {
-    if (loadedPath.empty() && path.empty()) return false;
+    if (!file.Write(bytes.data(), bytes.size())) {
+        platform::Tell(cause, file.Cause());
+        file.Close();
+        return false;
+    }
+    // The replacement keeps the mode the user gave the old file (a private file stays private).
+    if (platform::PathExists(target)) platform::CopyPermissions(target, temporary);
+    // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
+    if (!file.Close()) {
+        platform::Tell(cause, file.Cause());
+        return false;
+    }
+    if (!platform::RenameReplacing(temporary, target, cause)) return false;
+    // The rename itself is durable only with the folder that holds it.
+    platform::SyncFolder(platform::RemoveFileSpec(target));
+    return true;
+}
+
+} // namespace
+
+XmlSaveResult XmlParser::Save(const std::u16string& path, platform::MaybeCause* cause)
+{
+    const std::u16string target = path.empty() ? loadedPath : path;
+    if (target.empty()) return XmlSaveResult::NoPath;
     std::string bytes;
-    if (!Serialize(bytes)) return false;
+    if (!Serialize(bytes)) return XmlSaveResult::NoDocument;
+    const std::u16string temporary = platform::SiblingTempPath(target);
     platform::OutputFile file;
-    if (!file.Create(path.empty() ? loadedPath : path)) return false;
-    const bool written = file.Write(bytes.data(), bytes.size());
-    return file.Close() && written;
+    if (!file.Create(temporary)) {
+        platform::Tell(cause, file.Cause());
+        return XmlSaveResult::NotCreated;
+    }
+    if (WriteReplacing(file, bytes, temporary, target, cause)) return XmlSaveResult::Saved;
+    platform::RemoveFile(temporary);
+    return XmlSaveResult::NotWritten;
 }
 
 bool XmlParser::WithinDepthLimit() const
@@ -53,23 +87,26 @@ std::u16string XmlParser::GetElementText(const std::u16string& name, const XmlNo
     return text;
 }
 
-XmlNode XmlParser::SelectFirst(int nameId, const XmlNode& context) { return SelectFirst(LoadText(nameId), context); }
+XmlNode XmlParser::SelectFirst(TextId nameId, const XmlNode& context) { return SelectFirst(LoadText(nameId), context); }
 
-XmlNodeList XmlParser::SelectAll(int nameId, const XmlNode& context) { return SelectAll(LoadText(nameId), context); }
+XmlNodeList XmlParser::SelectAll(TextId nameId, const XmlNode& context) { return SelectAll(LoadText(nameId), context); }
 
-XmlNode XmlParser::AddElement(int nameId, const std::u16string& text, const XmlNode& parent)
+XmlNode XmlParser::AddElement(TextId nameId, const std::u16string& text, const XmlNode& parent)
 {
     return AddElement(LoadText(nameId), text, parent);
 }
 
-bool XmlParser::SetAttribute(int nameId, const std::u16string& value, const XmlNode& element)
+bool XmlParser::SetAttribute(TextId nameId, const std::u16string& value, const XmlNode& element)
 {
     return SetAttribute(LoadText(nameId), value, element);
 }
 
-std::u16string XmlParser::GetElementText(int nameId, const XmlNode& context)
+std::u16string XmlParser::GetElementText(TextId nameId, const XmlNode& context)
 {
     return GetElementText(LoadText(nameId), context);
 }
 
-std::u16string XmlParser::GetAttribute(int nameId, const XmlNode& node) { return GetAttribute(LoadText(nameId), node); }
+std::u16string XmlParser::GetAttribute(TextId nameId, const XmlNode& node)
+{
+    return GetAttribute(LoadText(nameId), node);
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/FailureCause.h"
+#include "text/TextId.h"
 
 // A counted reference to one node of a document; empty when there is none. Copies share the
 // node, and the node keeps its document alive.
@@ -35,6 +36,15 @@ public:
     std::shared_ptr<Impl> impl;
 };
 
+// How a save ended; the step that failed has recorded its cause (FailureCause.h), the first two excepted.
+enum class XmlSaveResult {
+    Saved,
+    NoPath,       // no path given and none loaded
+    NoDocument,   // nothing to write: no document element, or it could not be serialised
+    NotCreated,   // no file can be created beside the target; nothing was written
+    NotWritten,   // writing, syncing or renaming the new file failed; the target is as it was
+};
+
 class XmlParser {
 public:
     XmlParser();
@@ -56,8 +66,11 @@ public:
     bool LoadFromText(const std::u16string& text);
     // The document as the engine serialises it; false without a document element.
     bool Serialize(std::string& bytes) const;
-    // Writes Serialize's bytes to the file; an empty path saves to the path of the last Load.
-    bool Save(const std::u16string& path = {});
+    // Writes Serialize's bytes to the file; an empty path saves to the path of the last Load. The
+    // bytes go into a sibling file, which keeps an old file's permissions and is synced before it is
+    // renamed over the path, so the old file survives every failure on the way.
+    // `cause` (when given) tells why a file could not be created, written or renamed.
+    XmlSaveResult Save(const std::u16string& path = {}, platform::MaybeCause* cause = nullptr);
     bool Unload();
 
     // Deepest nesting of elements a document may have, the document element being level 1.
@@ -66,25 +79,25 @@ public:
     // With a context: elements of that name at any depth below it. Without one: anywhere in
     // the document, the document element included.
     XmlNode SelectFirst(const std::u16string& name, const XmlNode& context = {});
-    XmlNode SelectFirst(int nameId, const XmlNode& context = {});
+    XmlNode SelectFirst(TextId nameId, const XmlNode& context = {});
     XmlNodeList SelectAll(const std::u16string& name, const XmlNode& context = {});
-    XmlNodeList SelectAll(int nameId, const XmlNode& context = {});
+    XmlNodeList SelectAll(TextId nameId, const XmlNode& context = {});
 
     // Appends an element below the parent (default: the document element).
     XmlNode AddElement(const std::u16string& name, const std::u16string& text, const XmlNode& parent = {});
-    XmlNode AddElement(int nameId, const std::u16string& text, const XmlNode& parent = {});
+    XmlNode AddElement(TextId nameId, const std::u16string& text, const XmlNode& parent = {});
 
     // Sets an attribute of the element (default: the document element).
     bool SetAttribute(const std::u16string& name, const std::u16string& value, const XmlNode& element = {});
-    bool SetAttribute(int nameId, const std::u16string& value, const XmlNode& element = {});
+    bool SetAttribute(TextId nameId, const std::u16string& value, const XmlNode& element = {});
 
     // The whole text of the first element found as SelectFirst finds it; empty when none.
     std::u16string GetElementText(const std::u16string& name, const XmlNode& context = {});
-    std::u16string GetElementText(int nameId, const XmlNode& context = {});
+    std::u16string GetElementText(TextId nameId, const XmlNode& context = {});
 
     // The attribute's value; empty when it or the node is missing. Needs no document.
     static std::u16string GetAttribute(const std::u16string& name, const XmlNode& node);
-    static std::u16string GetAttribute(int nameId, const XmlNode& node);
+    static std::u16string GetAttribute(TextId nameId, const XmlNode& node);
 
     // The whole text of a node and its descendants; false when it cannot be read.
     static bool GetText(const XmlNode& node, std::u16string& text);

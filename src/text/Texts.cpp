@@ -3,7 +3,7 @@
 
 #include "text/AsciiText.h"
 
-int LoadTextNumber(int id)
+int LoadTextNumber(TextId id)
 {
     return LeadingDecimal(LoadText(id));
 }
@@ -27,7 +27,7 @@ std::u16string FormatText(const std::u16string& format, std::initializer_list<st
     return out;
 }
 
-std::u16string FormatMessageId(int id, std::initializer_list<std::u16string> arguments)
+std::u16string FormatMessageId(TextId id, std::initializer_list<std::u16string> arguments)
 {
     return FormatText(LoadText(id), arguments);
 }

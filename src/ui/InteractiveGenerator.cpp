@@ -4,11 +4,6 @@
 #include "text/Texts.h"
 #include "settings/GenSettingsFile.h"
 
-namespace {
-constexpr int SuccessMessage = 602;
-constexpr int WarningPrefix = 622;
-} // namespace
-
 InteractiveGenerator::InteractiveGenerator(UserInterface& userInterface) : userInterface(userInterface) {}
 
 int InteractiveGenerator::Init(const std::u16string& settingsFilePath)
@@ -63,7 +58,7 @@ void InteractiveGenerator::ReportValidationCode(int code, const std::u16string& 
 void InteractiveGenerator::ReportSuccess()
 {
     if (!reporter) return;
-    reporter->Show(FormatMessageId(SuccessMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}),
+    reporter->Show(FormatMessageId(TextId::GeneratedMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}),
                    BoxIconInformation);
 }
 
@@ -75,22 +70,23 @@ void InteractiveGenerator::Close()
     }
 }
 
-void InteractiveGenerator::ReportErrorFormatted(int messageId, const std::u16string& argument)
+void InteractiveGenerator::ReportErrorFormatted(TextId messageId, const std::u16string& argument)
 {
     if (reporter) reporter->ShowFormatted(messageId, argument, BoxIconError);
 }
 
-void InteractiveGenerator::ReportError(int messageId)
+void InteractiveGenerator::ReportError(TextId messageId)
 {
     if (reporter) reporter->ShowMessage(messageId, BoxIconError);
 }
 
-void InteractiveGenerator::ReportWarningFormatted(int messageId, const std::u16string& argument)
+void InteractiveGenerator::ReportWarningFormatted(TextId messageId, const std::u16string& argument)
 {
-    if (reporter) reporter->Show(LoadText(WarningPrefix) + FormatMessageId(messageId, {argument}), BoxIconError);
+    if (!reporter) return;
+    reporter->Show(LoadText(TextId::WarningPrefix) + FormatMessageId(messageId, {argument}), BoxIconError);
 }
 
-void InteractiveGenerator::ReportWarning(int messageId)
+void InteractiveGenerator::ReportWarning(TextId messageId)
 {
-    if (reporter) reporter->Show(LoadText(WarningPrefix) + LoadText(messageId), BoxIconError);
+    if (reporter) reporter->Show(LoadText(TextId::WarningPrefix) + LoadText(messageId), BoxIconError);
 }

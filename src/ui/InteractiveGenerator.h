@@ -19,10 +19,10 @@ public:
     int Init(const std::u16string& settingsFilePath) override;
     void ReportSuccess() override;
     void Close() override;
-    void ReportErrorFormatted(int messageId, const std::u16string& argument) override;
-    void ReportError(int messageId) override;
-    void ReportWarningFormatted(int messageId, const std::u16string& argument) override;
-    void ReportWarning(int messageId) override;
+    void ReportErrorFormatted(TextId messageId, const std::u16string& argument) override;
+    void ReportError(TextId messageId) override;
+    void ReportWarningFormatted(TextId messageId, const std::u16string& argument) override;
+    void ReportWarning(TextId messageId) override;
     // Also notes which problem refused the inputs, so that the dialog can lead the user to it.
     void ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
                               const platform::MaybeCause& cause = std::nullopt) override;

@@ -6,10 +6,10 @@
 #include "ui/InteractiveGenerator.h"
 #include "ui/MainDialogLayout.h"
 
-std::u16string BuildFileFilter(int descriptionText, int extensionText)
+std::u16string BuildFileFilter(TextId descriptionText, TextId extensionText)
 {
     const std::u16string extension = LoadText(extensionText);
-    return FormatMessageId(dialog::FilterFormatText, {LoadText(descriptionText), extension, extension});
+    return FormatMessageId(TextId::FileFilterFormat, {LoadText(descriptionText), extension, extension});
 }
 
 MainDialog::MainDialog(std::unique_ptr<DialogView> view) : view(std::move(view)) {}
@@ -50,11 +50,11 @@ void MainDialog::OnCommand(int controlId)
     case dialog::GenerateButton: OnOk(); break;
     case dialog::CancelButton: view->EndDialog(dialog::ResultCancel); break;
     case dialog::PackageBrowse:
-        BrowseForFile(dialog::PackageEdit, dialog::PackageFilesText, dialog::PackageExtensionText);
+        BrowseForFile(dialog::PackageEdit, TextId::PackageFilesName, TextId::PackageExtension);
         break;
     case dialog::TargetBrowse: BrowseForFolder(); break;
     case dialog::IconBrowse:
-        BrowseForFile(dialog::IconEdit, dialog::IconFilesText, dialog::IconExtensionText);
+        BrowseForFile(dialog::IconEdit, TextId::IconFilesName, TextId::IconExtension);
         break;
     default: break;
     }
@@ -72,7 +72,7 @@ void MainDialog::OnOk()
     if (const int control = RefusedControl(generator->refusedCode)) view->FocusControl(control);
 }
 
-void MainDialog::BrowseForFile(int editId, int descriptionText, int extensionText)
+void MainDialog::BrowseForFile(int editId, TextId descriptionText, TextId extensionText)
 {
     const std::u16string chosen = view->BrowseForFile(BuildFileFilter(descriptionText, extensionText),
                                                       LoadText(extensionText), view->GetControlText(editId));

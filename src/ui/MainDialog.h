@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "text/TextId.h"
 #include "ui/DialogView.h"
 
 class InteractiveGenerator;
@@ -35,13 +36,13 @@ public:
 
 private:
     void OnOk();
-    void BrowseForFile(int editId, int descriptionText, int extensionText);
+    void BrowseForFile(int editId, TextId descriptionText, TextId extensionText);
     void BrowseForFolder();
 
     std::unique_ptr<DialogView> view;
 };
 
 // The file-chooser filter for a description and an extension text: "qpk Files (*.qpk)|*.qpk||".
-std::u16string BuildFileFilter(int descriptionText, int extensionText);
+std::u16string BuildFileFilter(TextId descriptionText, TextId extensionText);
 // The edit control of the field a validation code refuses; 0 when the code names none.
 int RefusedControl(int validationCode);

@@ -1,11 +1,12 @@
 // Ids and texts of the main dialog, shared by every toolkit that draws it.
 #pragma once
 
+#include "text/TextId.h"
+
 namespace dialog {
 
 inline constexpr int TemplateId = 300;
 inline constexpr int IconGroupId = 200;
-inline constexpr int CaptionText = 710;
 
 // Results of a modal run, as the Windows dialog manager numbers them.
 inline constexpr int ResultOk = 1;
@@ -33,19 +34,22 @@ enum ControlId : int {
 
 struct ControlText {
     int control;
-    int text;
+    TextId text;
 };
 
 // Label and button texts replaced when the dialog opens.
 inline constexpr ControlText InitialTexts[] = {
-    {PackageLabel, 701}, {TargetLabel, 702},  {FileNameLabel, 703}, {VersionLabel, 704},
-    {IconLabel, 705},    {DisplayNameLabel, 723}, {GenerateButton, 706}, {CancelButton, 708},
+    {PackageLabel, TextId::PackageLabel},     {TargetLabel, TextId::TargetLabel},
+    {FileNameLabel, TextId::FileNameLabel},   {VersionLabel, TextId::VersionLabel},
+    {IconLabel, TextId::IconLabel},           {DisplayNameLabel, TextId::DisplayNameLabel},
+    {GenerateButton, TextId::GenerateButton}, {CancelButton, TextId::CancelButton},
 };
 
 // One tip per edit control, added in this order; buttons and labels have none.
 inline constexpr ControlText ToolTips[] = {
-    {PackageEdit, 711}, {TargetEdit, 712}, {FileNameEdit, 713},
-    {DisplayNameEdit, 724}, {VersionEdit, 714}, {IconEdit, 715},
+    {PackageEdit, TextId::PackageTip},   {TargetEdit, TextId::TargetTip},
+    {FileNameEdit, TextId::FileNameTip}, {DisplayNameEdit, TextId::DisplayNameTip},
+    {VersionEdit, TextId::VersionTip},   {IconEdit, TextId::IconTip},
 };
 
 // The rows from top to bottom, for toolkits that lay the dialog out themselves; 0 = no browse button.
@@ -65,12 +69,5 @@ inline constexpr int TabOrder[] = {
     PackageEdit, PackageBrowse, TargetEdit, TargetBrowse, FileNameEdit, DisplayNameEdit,
     VersionEdit, IconEdit,      IconBrowse, GenerateButton, CancelButton,
 };
-
-// Browse-button texts of the file choosers: description and extension.
-inline constexpr int PackageFilesText = 720;
-inline constexpr int PackageExtensionText = 718;
-inline constexpr int IconFilesText = 721;
-inline constexpr int IconExtensionText = 719;
-inline constexpr int FilterFormatText = 722;
 
 } // namespace dialog

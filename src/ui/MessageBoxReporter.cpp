@@ -3,25 +3,20 @@
 
 #include "text/Texts.h"
 
-namespace {
-constexpr int ErrorTitleText = 716;
-constexpr int InformationTitleText = 717;
-} // namespace
-
 MessageBoxReporter::MessageBoxReporter(std::unique_ptr<MessageBoxSink> boxes) : boxes(std::move(boxes)) {}
 
 void MessageBoxReporter::LoadTitles()
 {
-    errorTitle = LoadText(ErrorTitleText);
-    informationTitle = LoadText(InformationTitleText);
+    errorTitle = LoadText(TextId::ErrorCaption);
+    informationTitle = LoadText(TextId::ProgramCaption);
 }
 
-int MessageBoxReporter::ShowMessage(int messageId, unsigned style)
+int MessageBoxReporter::ShowMessage(TextId messageId, unsigned style)
 {
     return Show(LoadText(messageId), style);
 }
 
-int MessageBoxReporter::ShowFormatted(int messageId, const std::u16string& argument, unsigned style)
+int MessageBoxReporter::ShowFormatted(TextId messageId, const std::u16string& argument, unsigned style)
 {
     return Show(FormatMessageId(messageId, {argument}), style);
 }

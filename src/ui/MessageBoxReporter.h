@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "text/TextId.h"
 #include "ui/MessageBoxSink.h"
 
 class MessageBoxReporter {
@@ -12,8 +13,8 @@ public:
     virtual ~MessageBoxReporter() = default;
 
     virtual void LoadTitles();
-    virtual int ShowMessage(int messageId, unsigned style);
-    virtual int ShowFormatted(int messageId, const std::u16string& argument, unsigned style);
+    virtual int ShowMessage(TextId messageId, unsigned style);
+    virtual int ShowFormatted(TextId messageId, const std::u16string& argument, unsigned style);
     virtual int Show(const std::u16string& text, unsigned style);
 
     std::u16string errorTitle;

@@ -35,10 +35,10 @@ public:
     }
     void ReportSuccess() override { calls.push_back("ReportSuccess"); }
     void Close() override { calls.push_back("Close"); }
-    void ReportErrorFormatted(int, const std::u16string&) override { calls.push_back("report"); }
-    void ReportError(int) override { calls.push_back("report"); }
-    void ReportWarningFormatted(int, const std::u16string&) override { calls.push_back("report"); }
-    void ReportWarning(int) override { calls.push_back("report"); }
+    void ReportErrorFormatted(TextId, const std::u16string&) override { calls.push_back("report"); }
+    void ReportError(TextId) override { calls.push_back("report"); }
+    void ReportWarningFormatted(TextId, const std::u16string&) override { calls.push_back("report"); }
+    void ReportWarning(TextId) override { calls.push_back("report"); }
 
     std::vector<std::string> calls;
 
@@ -133,18 +133,18 @@ TEST(GeneratorApp, SettingsFileLiesBesideTheExecutable)
 
 class RecordingStartupActions : public StartupCheckActions {
 public:
-    void ShowError(int textId, int captionId) override
+    void ShowError(TextId textId, TextId captionId) override
     {
         calls.push_back("box " + ToUtf8(LoadText(captionId)) + ": " + ToUtf8(LoadText(textId)));
     }
-    void WriteLog(int textId) override { calls.push_back("log: " + ToUtf8(LoadText(textId))); }
+    void WriteLog(TextId textId) override { calls.push_back("log: " + ToUtf8(LoadText(textId))); }
     void EndProcess(int code) override { calls.push_back("end " + std::to_string(code)); }
     std::vector<std::string> calls;
 };
 
 TEST(GeneratorApp, StartupCheck)
 {
-    const std::string message = ToUtf8(LoadText(618));
+    const std::string message = ToUtf8(LoadText(TextId::UnsupportedWindowsMessage));
     ASSERT_FALSE(message.empty());
     const struct {
         int major, argumentCount;

@@ -54,12 +54,12 @@ TEST_F(CommandLineGeneratorTest, ReportsBecomeLogEntries)
 {
     CommandLineGenerator generator({u"packwright"}, programFolder);
     ASSERT_TRUE(generator.OpenRunLog());
-    generator.ReportError(800);
-    generator.ReportErrorFormatted(808, u"C:\\s.xml");
-    generator.ReportWarningFormatted(609, u"C:\\gone");
-    generator.ReportWarning(610);
-    generator.ReportError(604);    // no such text: an empty entry
-    generator.ReportWarning(604);  // just the prefix
+    generator.ReportError(TextId::UsageMessage);
+    generator.ReportErrorFormatted(TextId::SettingsNotFoundMessage, u"C:\\s.xml");
+    generator.ReportWarningFormatted(TextId::TargetFolderNotFoundMessage, u"C:\\gone");
+    generator.ReportWarning(TextId::VersionFormatMessage);
+    generator.ReportError(TextId{604});    // no such text: an empty entry
+    generator.ReportWarning(TextId{604});  // just the prefix
     generator.settings.Set(TargetPath, u"C:\\out");
     generator.settings.Set(TargetFile, u"demo.exe");
     generator.ReportSuccess();
@@ -83,9 +83,9 @@ TEST_F(CommandLineGeneratorTest, CloseReleasesTheLog)
     ASSERT_TRUE(first.OpenRunLog());
     CommandLineGenerator second({u"packwright"}, programFolder);
     EXPECT_FALSE(second.OpenRunLog());  // held by the first
-    first.ReportError(617);
+    first.ReportError(TextId::AlreadyRunningMessage);
     first.Close();
-    first.ReportError(601);  // after Close nothing more is written
+    first.ReportError(TextId::GenerateFailedMessage);  // after Close nothing more is written
     EXPECT_EQ(Log(), LogOf({u"Another Packwright is already running."}));
     EXPECT_TRUE(second.OpenRunLog());
     second.Close();

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int File = 801, TargetDir = 802, Installer = 803, Display = 804, Version = 805, Icon = 806,
-              Settings = 807, Force = 811;
-
 std::vector<std::u16string> Command(std::initializer_list<const char16_t*> words)
 {
     std::vector<std::u16string> arguments{u"packwright"};
@@ -24,7 +21,7 @@ struct ParseCase {
     std::vector<std::u16string> arguments;
     int expectedCount;
     // Expected value of each switch id at index 0; absent ids must fall back to the default.
-    std::vector<std::pair<int, std::u16string>> values;
+    std::vector<std::pair<TextId, std::u16string>> values;
     bool onlyKnownSwitches;
 };
 
@@ -32,31 +29,32 @@ TEST(SwitchTable, ParsesCommandLines)
 {
     const ParseCase cases[] = {
         {"the road of one run", Command({u"-File", u"C:\\p\\demo.qpk", u"-TargetDir", u"C:\\out"}), 2,
-         {{File, u"C:\\p\\demo.qpk"}, {TargetDir, u"C:\\out"}}, true},
+         {{TextId::FileSwitch, u"C:\\p\\demo.qpk"}, {TextId::TargetDirSwitch, u"C:\\out"}}, true},
         {"all switches, order irrelevant",
          Command({u"-Force", u"-Icon", u"i.ico", u"-Version", u"1.2.3.4", u"-Display", u"Demo", u"-Installer",
                   u"d.exe", u"-TargetDir", u"out", u"-File", u"d.qpk"}),
          7,
-         {{File, u"d.qpk"},
-          {TargetDir, u"out"},
-          {Installer, u"d.exe"},
-          {Display, u"Demo"},
-          {Version, u"1.2.3.4"},
-          {Icon, u"i.ico"}},
+         {{TextId::FileSwitch, u"d.qpk"},
+          {TextId::TargetDirSwitch, u"out"},
+          {TextId::InstallerSwitch, u"d.exe"},
+          {TextId::DisplaySwitch, u"Demo"},
+          {TextId::VersionSwitch, u"1.2.3.4"},
+          {TextId::IconSwitch, u"i.ico"}},
          true},
         {"dash and digit is a value", Command({u"-Version", u"-1.0.0.0", u"-File", u"a.qpk"}), 2,
-         {{Version, u"-1.0.0.0"}, {File, u"a.qpk"}}, true},
+         {{TextId::VersionSwitch, u"-1.0.0.0"}, {TextId::FileSwitch, u"a.qpk"}}, true},
         {"lone dash is a value", Command({u"-Display", u"-", u"-File", u"a.qpk"}), 2,
-         {{Display, u"-"}, {File, u"a.qpk"}}, true},
-        {"-File last has no value", Command({u"-TargetDir", u"out", u"-File"}), 2, {{TargetDir, u"out"}}, true},
+         {{TextId::DisplaySwitch, u"-"}, {TextId::FileSwitch, u"a.qpk"}}, true},
+        {"-File last has no value", Command({u"-TargetDir", u"out", u"-File"}), 2,
+         {{TextId::TargetDirSwitch, u"out"}}, true},
         {"-File followed by -Force has no value", Command({u"-File", u"-Force"}), 2, {}, true},
         {"a word after -Force is consumed", Command({u"-Force", u"yes", u"-File", u"a.qpk"}), 2,
-         {{Force, u"yes"}, {File, u"a.qpk"}}, true},
+         {{TextId::ForceSwitch, u"yes"}, {TextId::FileSwitch, u"a.qpk"}}, true},
         {"empty argument is an empty value", Command({u"-File", u"", u"-TargetDir", u"out"}), 2,
-         {{TargetDir, u"out"}}, true},
+         {{TextId::TargetDirSwitch, u"out"}}, true},
         {"-Settings without value", Command({u"-Settings"}), 1, {}, true},
         {"-Settings beside a field switch parses", Command({u"-Settings", u"s.xml", u"-Icon", u"i.ico"}), 2,
-         {{Settings, u"s.xml"}, {Icon, u"i.ico"}}, true},
+         {{TextId::SettingsSwitch, u"s.xml"}, {TextId::IconSwitch, u"i.ico"}}, true},
         {"wrong case is another switch", Command({u"-file", u"a.qpk"}), 1, {}, false},
         {"unknown switch", Command({u"-Output", u"x"}), 1, {}, false},
         {"switch twice", Command({u"-File", u"a.qpk", u"-File", u"a.qpk"}), -1, {}, true},
@@ -66,20 +64,24 @@ TEST(SwitchTable, ParsesCommandLines)
         {"one bare word", Command({u"demo.qpk"}), -1, {}, true},
         {"no arguments at all", Command({}), 0, {}, true},
     };
-    const int fieldIds[] = {File, TargetDir, Installer, Display, Version, Icon, Settings, Force};
+    const TextId fieldIds[] = {TextId::FileSwitch,    TextId::TargetDirSwitch, TextId::InstallerSwitch,
+                               TextId::DisplaySwitch, TextId::VersionSwitch,   TextId::IconSwitch,
+                               TextId::SettingsSwitch, TextId::ForceSwitch};
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.label);
         SwitchTable table;
         ASSERT_EQ(table.Parse(c.arguments), c.expectedCount);
         if (c.expectedCount < 0) continue;
-        EXPECT_EQ(table.HasOnly({File, TargetDir, Installer, Display, Version, Icon, Settings, Force}),
+        EXPECT_EQ(table.HasOnly({TextId::FileSwitch, TextId::TargetDirSwitch, TextId::InstallerSwitch,
+                                 TextId::DisplaySwitch, TextId::VersionSwitch, TextId::IconSwitch,
+                                 TextId::SettingsSwitch, TextId::ForceSwitch}),
                   c.onlyKnownSwitches);
-        for (const int id : fieldIds) {
+        for (const TextId id : fieldIds) {
             std::u16string expected = u"<none>";
             for (const auto& [valueId, value] : c.values)
                 if (valueId == id) expected = value;
-            EXPECT_EQ(ToUtf8(table.Value(id, 0, u"<none>")), ToUtf8(expected)) << "switch " << id;
-            EXPECT_EQ(ToUtf8(table.Value(id, 1, u"<none>")), "<none>") << "switch " << id;
+            EXPECT_EQ(ToUtf8(table.Value(id, 0, u"<none>")), ToUtf8(expected)) << "switch " << static_cast<int>(id);
+            EXPECT_EQ(ToUtf8(table.Value(id, 1, u"<none>")), "<none>") << "switch " << static_cast<int>(id);
         }
     }
 }
@@ -89,14 +91,14 @@ TEST(SwitchTable, HasOnlyAndHasFollowTheGivenIds)
     SwitchTable table;
     EXPECT_TRUE(table.HasOnly({}));  // empty table
     ASSERT_EQ(table.Parse(Command({u"-Settings", u"s.xml", u"-Force"})), 2);
-    EXPECT_TRUE(table.Has(Settings));
-    EXPECT_TRUE(table.Has(Force));
-    EXPECT_FALSE(table.Has(File));
-    EXPECT_TRUE(table.HasOnly({Settings, Force}));
-    EXPECT_FALSE(table.HasOnly({Settings}));
+    EXPECT_TRUE(table.Has(TextId::SettingsSwitch));
+    EXPECT_TRUE(table.Has(TextId::ForceSwitch));
+    EXPECT_FALSE(table.Has(TextId::FileSwitch));
+    EXPECT_TRUE(table.HasOnly({TextId::SettingsSwitch, TextId::ForceSwitch}));
+    EXPECT_FALSE(table.HasOnly({TextId::SettingsSwitch}));
 
     ASSERT_EQ(table.Parse(Command({u"-Settings", u"s.xml", u"-Display", u"D"})), 2);
-    EXPECT_FALSE(table.HasOnly({Settings, Force}));  // a field switch beside -Settings
+    EXPECT_FALSE(table.HasOnly({TextId::SettingsSwitch, TextId::ForceSwitch}));  // a field switch beside -Settings
 }
 
 TEST(SwitchTable, ParseStartsFromAnEmptyTable)
@@ -104,7 +106,7 @@ TEST(SwitchTable, ParseStartsFromAnEmptyTable)
     SwitchTable table;
     ASSERT_EQ(table.Parse(Command({u"-File", u"a.qpk"})), 1);
     ASSERT_EQ(table.Parse(Command({u"-Icon", u"i.ico"})), 1);
-    EXPECT_FALSE(table.Has(File));
+    EXPECT_FALSE(table.Has(TextId::FileSwitch));
     EXPECT_EQ(table.Parse(Command({})), 0);
     EXPECT_EQ(table.Count(), 0u);
 }

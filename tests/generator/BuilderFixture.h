@@ -17,8 +17,8 @@
 #include "generator/InstallerBuilder.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
-#include "resources/VersionQuery.h"
+#include "formats/ResourceImage.h"
+#include "formats/VersionQuery.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 

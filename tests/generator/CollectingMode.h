@@ -12,7 +12,7 @@ class CollectingMode : public InstallerGenerator {
 public:
     struct Report {
         bool warning;
-        int messageId;
+        TextId messageId;
         bool formatted;
         std::u16string argument;
         std::u16string text;  // as a mode would present it
@@ -31,16 +31,20 @@ public:
         platform::CloseInstanceMarker(mutexHandle);
         mutexHandle = 0;
     }
-    void ReportErrorFormatted(int id, const std::u16string& argument) override
+    void ReportErrorFormatted(TextId id, const std::u16string& argument) override
     {
         reports.push_back({false, id, true, argument, FormatMessageId(id, {argument})});
     }
-    void ReportError(int id) override { reports.push_back({false, id, false, u"", LoadText(id)}); }
-    void ReportWarningFormatted(int id, const std::u16string& argument) override
+    void ReportError(TextId id) override { reports.push_back({false, id, false, u"", LoadText(id)}); }
+    void ReportWarningFormatted(TextId id, const std::u16string& argument) override
     {
-        reports.push_back({true, id, true, argument, LoadText(622) + FormatMessageId(id, {argument})});
+        const std::u16string text = LoadText(TextId::WarningPrefix) + FormatMessageId(id, {argument});
+        reports.push_back({true, id, true, argument, text});
     }
-    void ReportWarning(int id) override { reports.push_back({true, id, false, u"", LoadText(622) + LoadText(id)}); }
+    void ReportWarning(TextId id) override
+    {
+        reports.push_back({true, id, false, u"", LoadText(TextId::WarningPrefix) + LoadText(id)});
+    }
 
     int CheckSingleInstance() override
     {
@@ -63,10 +67,11 @@ public:
     int pretendMajor = 0, pretendMinor = 0, pretendServicePack = 0;
 };
 
-inline CollectingMode::Report ErrorReport(int id) { return {false, id, false, u"", LoadText(id)}; }
+inline CollectingMode::Report ErrorReport(TextId id) { return {false, id, false, u"", LoadText(id)}; }
 
-// Two instances in turn: the first passes silently, the second reports 617 once, unformatted, and
-// the first still holds the marker; once the first closes, a third passes. "" when all of that holds.
+// Two instances in turn: the first passes silently, the second reports the already-running message
+// once, unformatted, and the first still holds the marker; once the first closes, a third passes.
+// "" when all of that holds.
 inline std::string SecondInstanceProblems()
 {
     std::string problems;
@@ -77,7 +82,8 @@ inline std::string SecondInstanceProblems()
 
     CollectingMode second;
     if (second.Init(u"") != -1) problems += "second Init did not fail; ";
-    if (second.reports != std::vector<CollectingMode::Report>{ErrorReport(617)}) problems += "second did not report 617 alone; ";
+    if (second.reports != std::vector<CollectingMode::Report>{ErrorReport(TextId::AlreadyRunningMessage)})
+        problems += "second did not report already running alone; ";
     second.Close();
 
     CollectingMode again;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "CollectingMode.h"
 #include "generator/SettingsValidator.h"
@@ -14,23 +15,23 @@ namespace {
 
 using Report = CollectingMode::Report;
 
-Report Error(int id) { return {false, id, false, u"", LoadText(id)}; }
-Report Warning(int id) { return {true, id, false, u"", LoadText(622) + LoadText(id)}; }
-Report Error(int id, const std::u16string& argument)
+Report Error(TextId id) { return {false, id, false, u"", LoadText(id)}; }
+Report Warning(TextId id) { return {true, id, false, u"", LoadText(TextId::WarningPrefix) + LoadText(id)}; }
+Report Error(TextId id, const std::u16string& argument)
 {
     return {false, id, true, argument, FormatMessageId(id, {argument})};
 }
-Report Warning(int id, const std::u16string& argument)
+Report Warning(TextId id, const std::u16string& argument)
 {
-    return {true, id, true, argument, LoadText(622) + FormatMessageId(id, {argument})};
+    return {true, id, true, argument, LoadText(TextId::WarningPrefix) + FormatMessageId(id, {argument})};
 }
 
 std::string Describe(const std::vector<Report>& reports)
 {
     std::string out;
     for (const Report& r : reports)
-        out += (r.warning ? "warning " : "error ") + std::to_string(r.messageId) + (r.formatted ? " [" : " (") +
-               ToUtf8(r.argument) + (r.formatted ? "]\n" : ")\n");
+        out += (r.warning ? "warning " : "error ") + std::to_string(static_cast<int>(r.messageId)) +
+               (r.formatted ? " [" : " (") + ToUtf8(r.argument) + (r.formatted ? "]\n" : ")\n");
     return out;
 }
 
@@ -52,7 +53,8 @@ TEST(GeneratorBase, OldWindowsIsRefusedBeforeTheInstanceCheck)
             EXPECT_TRUE(mode.reports.empty()) << Describe(mode.reports);
         } else {
             EXPECT_EQ(mode.Init(u""), -1);
-            EXPECT_EQ(mode.reports, std::vector<Report>{Error(618)}) << Describe(mode.reports);
+            EXPECT_EQ(mode.reports, std::vector<Report>{Error(TextId::UnsupportedWindowsMessage)})
+                << Describe(mode.reports);
             EXPECT_EQ(mode.singleInstanceChecks, 0);
             EXPECT_EQ(mode.mutexHandle, 0);
         }
@@ -71,27 +73,29 @@ TEST(GeneratorBase, ValidationCodeMessages)
         bool asWarning;
         std::vector<Report> expected;
     } cases[] = {
-        {PackageMissing, u"", false, {Error(603)}},
-        {PackageExtensionWrong, u"ignored", true, {Warning(603)}},
-        {IconExtensionWrong, u"p.png", true, {Warning(606)}},
-        {FileNameTooLong, u"", false, {Error(620, u"230")}},
-        {FileNameTooLong, u"99", true, {Warning(620, u"99")}},
-        {FileNameCharacters, u"", true, {Warning(621, u"\\/:*?\"<>|")}},
-        {VersionFormatWrong, u"1.2", true, {Warning(610)}},
-        {PackageNotFound, u"", false, {Error(605, u"S.qpk")}},
-        {PackageNotFound, u"given.qpk", true, {Warning(605, u"given.qpk")}},
-        {TargetFolderNotFound, u"", false, {Error(609, u"T")}},
-        {TargetFolderNotFound, u"old", true, {Warning(609, u"old")}},
-        {IconNotFound, u"", false, {Error(607, u"I.ico")}},
+        {PackageMissing, u"", false, {Error(TextId::PackageInvalidMessage)}},
+        {PackageExtensionWrong, u"ignored", true, {Warning(TextId::PackageInvalidMessage)}},
+        {IconExtensionWrong, u"p.png", true, {Warning(TextId::IconInvalidMessage)}},
+        {FileNameTooLong, u"", false, {Error(TextId::FileNameTooLongMessage, u"230")}},
+        {FileNameTooLong, u"99", true, {Warning(TextId::FileNameTooLongMessage, u"99")}},
+        {FileNameCharacters, u"", true, {Warning(TextId::FileNameCharactersMessage, u"\\/:*?\"<>|")}},
+        {VersionFormatWrong, u"1.2", true, {Warning(TextId::VersionFormatMessage)}},
+        {PackageNotFound, u"", false, {Error(TextId::PackageNotFoundMessage, u"S.qpk")}},
+        {PackageNotFound, u"given.qpk", true, {Warning(TextId::PackageNotFoundMessage, u"given.qpk")}},
+        {TargetFolderNotFound, u"", false, {Error(TextId::TargetFolderNotFoundMessage, u"T")}},
+        {TargetFolderNotFound, u"old", true, {Warning(TextId::TargetFolderNotFoundMessage, u"old")}},
+        {IconNotFound, u"", false, {Error(TextId::IconNotFoundMessage, u"I.ico")}},
         {0, u"x", false, {}},
         {2, u"x", false, {}},
         {3, u"", true, {}},
         {4, u"", false, {}},
-        {InstallerIsTemplate, u"", false, {Error(640, platform::JoinPath(u"T", u"E.exe"))}},
-        {DisplayNameTooLong, u"", false, {Error(641, u"3889")}},
+        {InstallerIsTemplate, u"", false,
+         {Error(TextId::InstallerIsTemplateMessage, platform::JoinPath(u"T", u"E.exe"))}},
+        {DisplayNameTooLong, u"", false, {Error(TextId::DisplayNameTooLongMessage, u"3889")}},
         // The size is looked up when the message is made; S.qpk is not there.
         {PackageTooLarge, u"", false,
-         {Error(642, u"\"S.qpk\" has 0 bytes, the largest size allowed is 2130706432 bytes")}},
+         {Error(TextId::PackageTooLargeMessage,
+                u"\"S.qpk\" has 0 bytes, the largest size allowed is 2130706432 bytes")}},
         {16, u"x", false, {}},
         {-1, u"x", true, {}},
     };
@@ -120,13 +124,21 @@ TEST(GeneratorBase, BuildCodeMessages)
 {
     const struct {
         int code;
-        int message;
+        std::optional<TextId> message;
     } cases[] = {
-        {TempWriteFailed, 608},      {TargetWriteFailed, 608},      {TemplateNotFound, 619},
-        {TempCopyNotFound, 619},     {EmbedPackageFailed, 611},     {EmbedPackageNameFailed, 612},
-        {EmbedDisplayNameFailed, 613}, {EmbedVersionFailed, 614},   {EmbedIconFailed, 615},
-        {IconSizesMissing, 616},     {BuildOk, 0},                  {1, 0},
-        {-11, 0},
+        {TempWriteFailed, TextId::WriteFailedMessage},
+        {TargetWriteFailed, TextId::WriteFailedMessage},
+        {TemplateNotFound, TextId::FileNotFoundMessage},
+        {TempCopyNotFound, TextId::FileNotFoundMessage},
+        {EmbedPackageFailed, TextId::EmbedPackageFailedMessage},
+        {EmbedPackageNameFailed, TextId::EmbedPackageNameFailedMessage},
+        {EmbedDisplayNameFailed, TextId::EmbedDisplayNameFailedMessage},
+        {EmbedVersionFailed, TextId::EmbedVersionFailedMessage},
+        {EmbedIconFailed, TextId::EmbedIconFailedMessage},
+        {IconSizesMissing, TextId::IconSizesMissingMessage},
+        {BuildOk, {}},
+        {1, {}},
+        {-11, {}},
     };
     for (const auto& c : cases) {
         for (const bool asWarning : {false, true}) {
@@ -134,7 +146,8 @@ TEST(GeneratorBase, BuildCodeMessages)
             CollectingMode mode;
             mode.ReportBuildCode({c.code, u"named path"}, asWarning);
             std::vector<Report> expected;
-            if (c.message) expected.push_back(asWarning ? Warning(c.message, u"named path") : Error(c.message, u"named path"));
+            if (c.message)
+                expected.push_back(asWarning ? Warning(*c.message, u"named path") : Error(*c.message, u"named path"));
             EXPECT_EQ(mode.reports, expected) << Describe(mode.reports);
         }
     }
@@ -156,9 +169,11 @@ TEST(GeneratorBase, ValidateReportsWarningsInCodeOrderThenTheError)
         std::vector<Report> expected;
     } cases[] = {
         {"force: three warnings", 1, u"1.2", std::u16string(240, u'n'), -2,
-         {Warning(620, u"230"), Warning(610), Warning(609, missing)}},
-        {"no force: the first problem only", 0, u"1.2", std::u16string(240, u'n'), -1, {Error(620, u"230")}},
-        {"a version problem alone", 0, u"1.2", u"s.exe", -1, {Error(610)}},
+         {Warning(TextId::FileNameTooLongMessage, u"230"), Warning(TextId::VersionFormatMessage),
+          Warning(TextId::TargetFolderNotFoundMessage, missing)}},
+        {"no force: the first problem only", 0, u"1.2", std::u16string(240, u'n'), -1,
+         {Error(TextId::FileNameTooLongMessage, u"230")}},
+        {"a version problem alone", 0, u"1.2", u"s.exe", -1, {Error(TextId::VersionFormatMessage)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -176,7 +191,8 @@ TEST(GeneratorBase, ValidateReportsWarningsInCodeOrderThenTheError)
     CollectingMode gone;
     gone.settings.Set(SourceFile, u"\"" + platform::JoinPath(folder, u"gone.qpk") + u"\"");
     EXPECT_EQ(gone.Validate(), -1);
-    EXPECT_EQ(gone.reports, std::vector<Report>{Error(605, platform::JoinPath(folder, u"gone.qpk"))});
+    EXPECT_EQ(gone.reports,
+              std::vector<Report>{Error(TextId::PackageNotFoundMessage, platform::JoinPath(folder, u"gone.qpk"))});
 
     CollectingMode fine;
     fine.settings.Set(SourceFile, package);
@@ -250,7 +266,7 @@ TEST(GeneratorBase, GenerateReportsTheBuildOutcome)
     ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(target, u"demo.exe")));
     std::filesystem::remove(testfiles::Native(target));
     EXPECT_EQ(mode.Generate(), -1);
-    EXPECT_EQ(mode.reports, std::vector<Report>{Error(608, target)}) << Describe(mode.reports);
+    EXPECT_EQ(mode.reports, std::vector<Report>{Error(TextId::WriteFailedMessage, target)}) << Describe(mode.reports);
 }
 
 // With force, a version the stamper cannot write and an icon file that is not there are warnings,
@@ -273,7 +289,8 @@ TEST(GeneratorBase, GenerateReportsBuildWarningsBeforeTheError)
     mode.settings.force = true;
     EXPECT_EQ(mode.Generate(), -2);
     ASSERT_TRUE(mode.builder.templatePath.size());
-    const std::vector<Report> warnings{Warning(614, mode.builder.templatePath), Warning(615, mode.builder.templatePath)};
+    const std::vector<Report> warnings{Warning(TextId::EmbedVersionFailedMessage, mode.builder.templatePath),
+                                       Warning(TextId::EmbedIconFailedMessage, mode.builder.templatePath)};
     EXPECT_EQ(mode.reports, warnings) << Describe(mode.reports);
     EXPECT_TRUE(platform::PathExists(platform::JoinPath(target, u"demo.exe")));
 
@@ -282,7 +299,7 @@ TEST(GeneratorBase, GenerateReportsBuildWarningsBeforeTheError)
     mode.reports.clear();
     EXPECT_EQ(mode.Generate(), -1);
     std::vector<Report> expected = warnings;
-    expected.push_back(Error(608, target));
+    expected.push_back(Error(TextId::WriteFailedMessage, target));
     EXPECT_EQ(mode.reports, expected) << Describe(mode.reports);
 }
 

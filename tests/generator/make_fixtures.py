@@ -5,6 +5,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from icofile import Entry, dib_header, icon_file as write_icon  # noqa: E402
+
 SIZES = (16, 32, 48)
 LANGUAGES = {  # language id: (primary, sub) for the LANGUAGE statement
     1033: (0x09, 0x01), 1031: (0x07, 0x01), 3082: (0x0A, 0x03), 1036: (0x0C, 0x01),
@@ -14,7 +17,7 @@ LANGUAGES = {  # language id: (primary, sub) for the LANGUAGE statement
 
 def bitmap_image(size, bits, shade):
     """A bitmap icon image: BITMAPINFOHEADER, palette for 8 bits, colour rows, mask rows."""
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bits, 0, 0, 0, 0, 0, 0)
+    header = dib_header(size, bits)
     palette = b"".join(struct.pack("<BBBB", i, shade, 255 - i, 0) for i in range(256)) if bits == 8 else b""
     row = ((size * bits + 31) // 32) * 4
     pixels = bytes((shade + i) & 0xFF for i in range(row)) * size
@@ -25,14 +28,8 @@ def bitmap_image(size, bits, shade):
 def icon_file(images, directory_bits):
     """images: list of (size, bits, shade). The resource compiler copies the directory's bit counts
     into the icon group; many real files leave them 0 and only the image headers tell."""
-    directory = b""
-    data = b""
-    offset = 6 + 16 * len(images)
-    for size, bits, shade in images:
-        image = bitmap_image(size, bits, shade)
-        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, bits if directory_bits else 0, len(image), offset + len(data))
-        data += image
-    return struct.pack("<HHH", 0, 1, len(images)) + directory + data
+    return write_icon([Entry(size, bits, bitmap_image(size, bits, shade), listed_bits=None if directory_bits else 0,
+                             colours=0) for size, bits, shade in images])
 
 
 def string_table(language, entries):

@@ -3,7 +3,7 @@
 
 #include "pe/ByteWriter.h"
 #include "ownversion/FileVersionInfo.h"
-#include "resources/VersionInfoBuilder.h"
+#include "formats/VersionInfoBuilder.h"
 #include "ownversion/VersionInfoReading.h"
 
 namespace {

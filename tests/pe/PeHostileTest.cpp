@@ -6,7 +6,7 @@
 #include "pe/ByteSource.h"
 #include "pe/PeChecksum.h"
 #include "pe/PeImage.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
@@ -43,7 +43,7 @@ Fixture Valid()
 }
 
 // Offset of the first entry's subtable (or leaf) at each level, walking entry 0 down.
-std::size_t FirstChild(const Fixture& f, std::size_t tableOffset) { return U32(f.bytes, f.rsrc + tableOffset + 20) & 0x7FFFFFFF; }
+std::size_t FirstChild(const Fixture& f, std::size_t tableOffset) { return U32At(f.bytes, f.rsrc + tableOffset + 20) & 0x7FFFFFFF; }
 
 // Opens the image and reads its resource directory, as every reader of the image does first.
 template <class Where> FormatStatus Parse(Where where)
@@ -89,7 +89,7 @@ TEST(PeHostile, RefusedBeforeAnythingIsWritten)
         {"file alignment 0", [](Fixture& f) { Put32(f.bytes, Optional + 36, 0); }, FormatStatus::BadHeaders},
         {"too many data directories", [](Fixture& f) { Put32(f.bytes, Optional + 108, 1000); }, FormatStatus::BadHeaders},
         {"directory outside the section",
-         [](Fixture& f) { Put32(f.bytes, Optional + 112 + 16, U32(f.bytes, Optional + 112 + 16) + 0x100000); },
+         [](Fixture& f) { Put32(f.bytes, Optional + 112 + 16, U32At(f.bytes, Optional + 112 + 16) + 0x100000); },
          FormatStatus::BadResources},
         {"subtable outside the section", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0xFFFFFFF0); }, FormatStatus::BadResources},
         {"table pointing at itself", [](Fixture& f) { Put32(f.bytes, f.rsrc + 20, 0x80000000); }, FormatStatus::BadResources},
@@ -151,11 +151,9 @@ TEST(PeChecksum, StreamedInAnyPiecesEqualsTheReference)
         Bytes file = Valid().bytes;
         file.resize(size, fill);
         file[size - 1] = 0xFF;   // the odd byte must count as a low byte
-        const std::size_t field = Optional + 64;
-        Put32(file, field, 0x12345678);   // a stale value must not count
+        // The field itself is summed as zeros.
+        Put32(file, Optional + 64, 0);
         const std::uint32_t expected = ReferenceChecksum(file);
-        EXPECT_EQ(ComputePeChecksum(file.data(), file.size(), field), expected) << size;
-        Put32(file, field, 0);
         for (std::size_t piece : {1, 3, 64}) {
             PeChecksum sum;
             for (std::size_t at = 0; at < file.size(); at += piece)

@@ -7,7 +7,8 @@
 #include "platform/Utf.h"
 #include "pe/ByteSource.h"
 #include "pe/PeImage.h"
-#include "resources/ResourceImage.h"
+#include "pe/PeWriter.h"
+#include "formats/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
@@ -20,6 +21,14 @@ namespace {
 
 ResourceKey Id(std::uint16_t id) { return ResourceKey::Id(id); }
 ResourceKey Named(const std::u16string& name) { return ResourceKey::Name(name); }
+
+// A source file for UpdateFromFile, open for as long as the update holds it.
+std::shared_ptr<platform::InputFile> Opened(const std::u16string& path)
+{
+    auto file = std::make_shared<platform::InputFile>();
+    EXPECT_TRUE(file->Open(path));
+    return file;
+}
 
 Bytes Filled(std::size_t size, std::uint8_t seed)
 {
@@ -233,7 +242,7 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         ASSERT_NE(moved->virtualAddress, SectionRva(image, debugInfo));
         Bytes fields(8);
         ASSERT_TRUE(out.ReadRva(out.Directory(pe::DirectoryDebug).rva + 20, fields.data(), 8));
-        const std::uint32_t address = U32(fields, 0), pointer = U32(fields, 4);
+        const std::uint32_t address = U32At(fields, 0), pointer = U32At(fields, 4);
         EXPECT_EQ(address, moved->virtualAddress + 16);
         EXPECT_EQ(pointer, moved->pointerToRawData + 16);
         Bytes atAddress(24), atPointer(24);
@@ -249,7 +258,7 @@ TEST(PeRewrite, DebugEntriesFollowMovedData)
         EXPECT_EQ(FirstDifferences(codeBytes, text), "");
         const Bytes output = ReadBack(path);
         if (c.checksum) {
-            EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+            EXPECT_EQ(U32At(output, U32At(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
         }
         for (const std::string& problem : CheckImage(output)) ADD_FAILURE() << problem;
     }
@@ -291,7 +300,7 @@ TEST(PeRewrite, ChecksumRecomputedOnlyWhenPresent)
         ASSERT_TRUE(Stamp(path, 5000));
         const Bytes output = ReadBack(path);
         EXPECT_EQ(output.size() % 2, c.oddLength ? 1u : 0u);
-        const std::uint32_t stored = U32(output, U32(output, 0x3c) + 24 + 64);
+        const std::uint32_t stored = U32At(output, U32At(output, 0x3c) + 24 + 64);
         if (c.checksum) EXPECT_EQ(stored, ReferenceChecksum(output));
         else EXPECT_EQ(stored, 0u);
     }
@@ -340,8 +349,8 @@ TEST(PeRewrite, AnImageInMemoryRewritesAsItsFileDoes)
             tree->Put(Named(u"BIN"), Id(300), 1033, ResourceData::FromBytes(Filled(5000, 42)));
             ASSERT_TRUE(tree->Remove(Id(16), Id(1), 1033));
         }
-        ASSERT_EQ(fromFile.WriteWithResources(fileTree, folder + u"file.exe"), FormatStatus::Ok);
-        ASSERT_EQ(fromMemory.WriteWithResources(memoryTree, folder + u"memory.exe"), FormatStatus::Ok);
+        ASSERT_EQ(WriteWithResources(fromFile, fileTree, folder + u"file.exe"), FormatStatus::Ok);
+        ASSERT_EQ(WriteWithResources(fromMemory, memoryTree, folder + u"memory.exe"), FormatStatus::Ok);
         const Bytes written = ReadBack(folder + u"memory.exe");
         EXPECT_EQ(FirstDifferences(written, ReadBack(folder + u"file.exe")), "");
         for (const std::string& problem : CheckImage(written)) ADD_FAILURE() << problem;
@@ -373,8 +382,9 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
         {
             ResourceUpdate update;
             ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
-            ASSERT_TRUE(update.UpdateFromFile(Id(6), Id(34), 1033, smallPath, neighbour, 150));
-            ASSERT_TRUE(update.UpdateFromFile(Named(u"PAYLOAD"), Id(300), 1033, largePath));
+            ASSERT_TRUE(update.UpdateFromFile(Id(6), Id(34), 1033, Opened(smallPath), neighbour, 150));
+            ASSERT_TRUE(update.UpdateFromFile(Named(u"PAYLOAD"), Id(300), 1033, Opened(largePath), 0,
+                                              static_cast<std::uint32_t>(large.size())));
             ASSERT_EQ(update.End(false), FormatStatus::Ok);
         }
         ResourceImage out;
@@ -394,7 +404,7 @@ TEST(PeRewrite, ResourcesFromFilesBetweenOldOnesKeepTheirBytes)
         EXPECT_EQ(SnapshotDifferences(before, after), "");
         const Bytes output = ReadBack(path);
         if (checksum) {
-            EXPECT_EQ(U32(output, U32(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
+            EXPECT_EQ(U32At(output, U32At(output, 0x3c) + 24 + 64), ReferenceChecksum(output));
         }
     }
 }
@@ -409,9 +419,9 @@ TEST(PeRewrite, CertificateIsDroppedAndOverlayKept)
         const std::u16string path = WriteTemp(input);
         ASSERT_TRUE(Stamp(path, 20000));
         const Bytes output = ReadBack(path);
-        const std::uint32_t directories = U32(output, 0x3c) + 24 + 112;
-        EXPECT_EQ(U32(output, directories + 32), 0u);
-        EXPECT_EQ(U32(output, directories + 36), 0u);
+        const std::uint32_t directories = U32At(output, 0x3c) + 24 + 112;
+        EXPECT_EQ(U32At(output, directories + 32), 0u);
+        EXPECT_EQ(U32At(output, directories + 36), 0u);
         const std::string text = ToString(output);
         EXPECT_EQ(text.find("signature blob"), std::string::npos);
         // Only the zero padding that aligned the certificate follows the overlay now.
@@ -486,16 +496,16 @@ TEST(PeRewrite, ImageWithoutResourcesGetsASection)
 TEST(PeRewrite, UpdateSemantics)
 {
     const std::u16string path = WriteTemp(Build(LayoutImage(SampleTree(), After::Nothing, true)));
-    const std::u16string source = WriteTemp(Filled(70000, 9), u"package.qpk");
+    const std::shared_ptr<platform::InputFile> source = Opened(WriteTemp(Filled(70000, 9), u"package.qpk"));
     ResourceUpdate update;
     ASSERT_EQ(update.Begin(path), FormatStatus::Ok);
     // Replacing keeps the code page; an empty update stores a 0-byte resource, not a deletion.
     ASSERT_TRUE(update.Update(Id(6), Id(33), 1031, {}));
     ASSERT_TRUE(update.Update(Named(u"Bin"), Id(300), 1033, Filled(3, 3)));
-    ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(301), 1033, source));
+    ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(301), 1033, source, 0, 70000));
     ASSERT_TRUE(update.UpdateFromFile(Named(u"BIN"), Id(302), 1033, source, 100, 50));
+    // A range that runs past the end of the file is refused.
     EXPECT_FALSE(update.UpdateFromFile(Named(u"BIN"), Id(303), 1033, source, 69990, 50));
-    EXPECT_FALSE(update.UpdateFromFile(Named(u"BIN"), Id(304), 1033, source + u".missing"));
     ASSERT_EQ(update.End(false), FormatStatus::Ok);
 
     const Snapshot after = SnapshotResources(path);

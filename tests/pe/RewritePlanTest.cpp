@@ -92,7 +92,7 @@ std::uint32_t Patched32(const RewritePlan& plan, std::uint64_t at)
 {
     const Bytes bytes = PatchAt(plan, at);
     EXPECT_EQ(bytes.size(), 4u) << "no 4-byte patch at " << at;
-    return U32(bytes, 0);
+    return U32At(bytes, 0);
 }
 
 // An image in memory; the bytes stay here while the image reads them.
@@ -237,16 +237,16 @@ TEST(RewritePlan, LayoutTable)
         EXPECT_EQ(Patched32(plan, Optional + pe::OptSizeOfImage), AlignUp(newVirtualEnd, built.sectionAlignment));
         const std::int64_t initializedGrowth = plan.appended ? std::int64_t(newRaw) : fileShift;
         EXPECT_EQ(Patched32(plan, Optional + pe::OptSizeOfInitializedData),
-                  U32(in.bytes, Optional + pe::OptSizeOfInitializedData) + initializedGrowth);
+                  U32At(in.bytes, Optional + pe::OptSizeOfInitializedData) + initializedGrowth);
         EXPECT_EQ(Patched32(plan, Optional + pe::OptCheckSum), 0u) << "the CheckSum is summed as zero";
         for (std::size_t i = 0; i < plan.sections.size(); ++i) {
             const Bytes header = PatchAt(plan, in.image.SectionTableOffset() + pe::SectionHeaderSize * i);
             ASSERT_EQ(header.size(), pe::SectionHeaderSize) << i;
-            EXPECT_EQ(U32(header, pe::SectionVirtualSize), plan.sections[i].virtualSize);
-            EXPECT_EQ(U32(header, pe::SectionVirtualAddress), plan.sections[i].virtualAddress);
-            EXPECT_EQ(U32(header, pe::SectionSizeOfRawData), plan.sections[i].sizeOfRawData);
-            EXPECT_EQ(U32(header, pe::SectionPointerToRawData), plan.sections[i].pointerToRawData);
-            EXPECT_EQ(U32(header, pe::SectionCharacteristics), plan.sections[i].characteristics);
+            EXPECT_EQ(U32At(header, pe::SectionVirtualSize), plan.sections[i].virtualSize);
+            EXPECT_EQ(U32At(header, pe::SectionVirtualAddress), plan.sections[i].virtualAddress);
+            EXPECT_EQ(U32At(header, pe::SectionSizeOfRawData), plan.sections[i].sizeOfRawData);
+            EXPECT_EQ(U32At(header, pe::SectionPointerToRawData), plan.sections[i].pointerToRawData);
+            EXPECT_EQ(U32At(header, pe::SectionCharacteristics), plan.sections[i].characteristics);
         }
 
         if (c.after == After::RelocAndDebug) {

@@ -130,7 +130,7 @@ TEST(RewriteStream, OutputIsTheInputSplicedAndPatched)
         const Bytes output = ToBytes(testfiles::Read(outPath));
         Bytes expected = Expected(input, plan, section);
         if (c.checksum) {
-            EXPECT_EQ(U32(output, CheckSumAt), ReferenceChecksum(expected));
+            EXPECT_EQ(U32At(output, CheckSumAt), ReferenceChecksum(expected));
             std::copy_n(output.begin() + CheckSumAt, 4, expected.begin() + CheckSumAt);
         }
         ASSERT_EQ(output.size(), expected.size());

@@ -9,7 +9,7 @@
 
 TEST(FailureCause, TheLineNamesTheFileAndTheReason)
 {
-    EXPECT_EQ(RunLog::CauseLine(platform::TextFailure(u"b", platform::ReasonNotRegularFile)),
+    EXPECT_EQ(RunLog::CauseLine(platform::TextFailure(u"b", TextId::NotRegularFileReason)),
               u"  cause: b: Not a regular file");
 }
 
@@ -23,7 +23,7 @@ TEST(FailureCause, EachFileKeepsItsOwnCause)
     ASSERT_TRUE(file.Cause());
     EXPECT_EQ(file.Cause()->path, missing);
     EXPECT_FALSE(file.Cause()->systemReason.empty());
-    EXPECT_EQ(file.Cause()->reasonText, 0);
+    EXPECT_FALSE(file.Cause()->reasonText);
 
     // A later failure of another file leaves this one's cause as it is.
     platform::InputFile other;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "resources/StamperHandle.h"
 #include "resources/ResourceStamper.h"
-#include "resources/ResourceStamperSteps.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"

@@ -5,8 +5,8 @@
 
 #include "platform/DiagnosticLog.h"
 #include "platform/Platform.h"
+#include "resources/StamperHandle.h"
 #include "resources/ResourceStamper.h"
-#include "resources/ResourceStamperSteps.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 #include "support/StampFixture.h"
@@ -66,8 +66,6 @@ TEST(Stamper, AnEmptyTargetPathIsRefusedByEveryOperation)
     EXPECT_EQ(StampIcons(handle, u"x.ico", 100), StampNoTargetPath);
     // The version's first step tries to load the target.
     EXPECT_EQ(StampVersion(handle, u"1.2.3.4"), StampTargetNotLoadable);
-    EXPECT_EQ(handle->HasResource(ResourceType(u"BIN"), 300), -1);
-    EXPECT_EQ(handle->WriteResource(ResourceType(u"BIN"), 300, {1}, 1033), StampUpdateFailed);
 }
 
 TEST(Stamper, StringEntriesReplaceOneEntryOfOneLanguagesBlock)
@@ -166,8 +164,6 @@ TEST(Stamper, FileResourcesEmbedTheWholeFileInUsEnglish)
     // Without the flag a new id is added; the id's low 16 bits name it.
     ASSERT_EQ(StampFileResource(handle, ResourceType(u"BIN"), second, 0x10000 + 301, 0), StampOk);
     EXPECT_EQ(stampfixture::Resource(target, Bin, ResourceKey::Id(301), 1033), Bytes("replaced"));
-    EXPECT_EQ(handle->HasResource(ResourceType(u"BIN"), 301), 1);
-    EXPECT_EQ(handle->HasResource(ResourceType(u"BIN"), 302), 0);
 }
 
 TEST(Stamper, FileResourcesThatCannotBeWrittenLeaveTheTarget)
@@ -256,7 +252,6 @@ TEST(Stamper, TargetsThatCannotBeLoadedGetEachOperationsCode)
         EXPECT_EQ(handle->SetFixedVersion(u"1.2.3.4"), StampUpdateFailed);
         EXPECT_EQ(StampIcons(handle, icon, 100), StampResourceMissing);
         EXPECT_EQ(StampFileResource(handle, ResourceType(u"BIN"), source, 300, 1), StampUpdateFailed);
-        EXPECT_EQ(handle->HasResource(ResourceType(u"BIN"), 300), -1);
         EXPECT_EQ(FileBytes(target), before);
     }
 }

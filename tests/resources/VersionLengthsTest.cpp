@@ -4,10 +4,10 @@
 
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceStamper.h"
 #include "resources/StampResult.h"
-#include "resources/VersionQuery.h"
-#include "resources/VersionRewrite.h"
+#include "formats/VersionQuery.h"
+#include "formats/VersionRewrite.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
 #include "support/StampFixture.h"
@@ -62,7 +62,7 @@ TEST(VersionLengths, EveryStringOfTheTemplateWithValuesOfEveryLength)
             const std::u16string value = ValueOfLength(n);
             SCOPED_TRACE(ToUtf8(key) + " = " + ToUtf8(value));
             std::vector<std::uint8_t> result;
-            ASSERT_EQ(ReplaceVersionString(original, key, value, result), FormatStatus::Ok);
+            ASSERT_EQ(ReplaceVersionString(original, key, value, result), DataFormatStatus::Ok);
             EXPECT_EQ(versionlayout::Faults(result), std::vector<std::string>{});
             Strings expected = strings;
             for (auto& entry : expected)
@@ -91,7 +91,7 @@ TEST(VersionLengths, TheStringNodeHoldsExactlyItsBytes)
     for (const NodeCase& c : cases) {
         SCOPED_TRACE(ToUtf8(c.key) + " = " + ToUtf8(c.value));
         std::vector<std::uint8_t> result;
-        ASSERT_EQ(ReplaceVersionString(original, c.key, c.value, result), FormatStatus::Ok);
+        ASSERT_EQ(ReplaceVersionString(original, c.key, c.value, result), DataFormatStatus::Ok);
         const std::uint8_t* value = nullptr;
         std::uint32_t units = 0;
         ASSERT_TRUE(QueryVersionValue(result.data(), result.size(), u"\\StringFileInfo\\040904b0\\" + c.key, value,

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ownversion/FileVersionInfo.h"
+#include "resources/StamperHandle.h"
 #include "resources/ResourceStamper.h"
-#include "resources/ResourceStamperSteps.h"
-#include "resources/VersionInfoBuilder.h"
-#include "resources/VersionQuery.h"
+#include "formats/VersionInfoBuilder.h"
+#include "formats/VersionQuery.h"
 #include "support/StampFixture.h"
 
 using stampfixture::FileBytes;

@@ -49,7 +49,7 @@ TEST_F(XmlParserTest, LoadRefusesWhatIsNoDocumentAndRecoversAfterwards)
         EXPECT_FALSE(parser.Load(path));
         EXPECT_FALSE(parser.RootElement());
         EXPECT_FALSE(parser.SelectFirst(u"a"));
-        EXPECT_FALSE(parser.Save());
+        EXPECT_NE(parser.Save(), XmlSaveResult::Saved);
         // The same object loads a good file right after.
         ASSERT_TRUE(parser.Load(good));
         EXPECT_EQ(parser.LoadedPath(), good);
@@ -76,7 +76,7 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
 
     // Below a context: any depth, document order, never the context itself.
     EXPECT_EQ(XmlParser::GetAttribute(u"sourceFile", parser.SelectFirst(u"installer", root)), u"deep");
-    EXPECT_EQ(XmlParser::GetAttribute(u"sourceFile", parser.SelectFirst(503, root)), u"deep");
+    EXPECT_EQ(XmlParser::GetAttribute(u"sourceFile", parser.SelectFirst(TextId::XmlInstaller, root)), u"deep");
     EXPECT_EQ(XmlParser::GetAttribute(u"id", parser.SelectFirst(u"PackageInstallerGenerator", root)), u"inner");
     XmlNodeList below = parser.SelectAll(u"installer", root);
     below.NextNode();
@@ -87,7 +87,7 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
 
     // Without a context: anywhere, the document element first.
     EXPECT_EQ(XmlParser::GetAttribute(u"version", parser.SelectFirst(u"PackageInstallerGenerator")), u"7");
-    EXPECT_EQ(XmlParser::GetAttribute(u"version", parser.SelectFirst(501)), u"7");
+    EXPECT_EQ(XmlParser::GetAttribute(u"version", parser.SelectFirst(TextId::XmlRoot)), u"7");
 
     XmlNodeList all = parser.SelectAll(u"installer");
     ASSERT_TRUE(all);
@@ -104,8 +104,8 @@ TEST_F(XmlParserTest, SelectionBelowAContextAndAcrossTheDocument)
 
     // The root's own name below the root: nothing, unless an element below has that name too.
     LoadDocument(parser, "<PackageInstallerGenerator><installer/></PackageInstallerGenerator>");
-    EXPECT_FALSE(parser.SelectFirst(501, parser.RootElement()));
-    EXPECT_TRUE(parser.SelectFirst(503, parser.RootElement()));
+    EXPECT_FALSE(parser.SelectFirst(TextId::XmlRoot, parser.RootElement()));
+    EXPECT_TRUE(parser.SelectFirst(TextId::XmlInstaller, parser.RootElement()));
 }
 
 TEST_F(XmlParserTest, NothingIsSelectedWithoutADocument)
@@ -147,7 +147,7 @@ TEST_F(XmlParserTest, ElementTextIsTheWholeSubtreeWithoutIndentation)
         SCOPED_TRACE(ToUtf8(c.name));
         EXPECT_EQ(parser.GetElementText(c.name, root), c.text);
     }
-    EXPECT_EQ(parser.GetElementText(507, root), u"Notes");
+    EXPECT_EQ(parser.GetElementText(TextId::XmlDisplayName, root), u"Notes");
     std::u16string text;
     EXPECT_TRUE(XmlParser::GetText(parser.SelectFirst(u"inner"), text));
     EXPECT_EQ(text, u"Notes");
@@ -174,7 +174,7 @@ TEST_F(XmlParserTest, AttributeEmptyAndAbsentReadAlike)
         SCOPED_TRACE(ToUtf8(c.name));
         EXPECT_EQ(XmlParser::GetAttribute(c.name, installer), c.value);
     }
-    EXPECT_EQ(XmlParser::GetAttribute(505, installer), u"C:\\Out");
+    EXPECT_EQ(XmlParser::GetAttribute(TextId::XmlTargetPath, installer), u"C:\\Out");
     EXPECT_EQ(XmlParser::GetAttribute(u"lcid", parser.SelectFirst(u"bare")), u"");
 }
 
@@ -186,14 +186,14 @@ TEST_F(XmlParserTest, AddedElementsAndAttributesSurviveSaveAndLoad)
         ASSERT_TRUE(parser.Load(file));
         const XmlNode empty = parser.AddElement(u"empty", u"");
         ASSERT_TRUE(empty);
-        const XmlNode filled = parser.AddElement(503, u"Notes & <Co>");
+        const XmlNode filled = parser.AddElement(TextId::XmlInstaller, u"Notes & <Co>");
         ASSERT_TRUE(filled);
         ASSERT_TRUE(parser.AddElement(u"child", u"inside", empty));
         EXPECT_TRUE(parser.SetAttribute(u"version", u"1, 0, 0, 13"));
-        EXPECT_TRUE(parser.SetAttribute(504, u"C:\\a \"b\".qpk", filled));
-        EXPECT_TRUE(parser.SetAttribute(504, u"second", filled));  // replaces the value
+        EXPECT_TRUE(parser.SetAttribute(TextId::XmlSourceFile, u"C:\\a \"b\".qpk", filled));
+        EXPECT_TRUE(parser.SetAttribute(TextId::XmlSourceFile, u"second", filled));  // replaces the value
         EXPECT_FALSE(parser.AddElement(u"", u"x"));
-        EXPECT_TRUE(parser.Save());
+        EXPECT_EQ(parser.Save(), XmlSaveResult::Saved);
     }
     XmlParser parser;
     ASSERT_TRUE(parser.Load(file));
@@ -211,12 +211,12 @@ TEST_F(XmlParserTest, AddedElementsAndAttributesSurviveSaveAndLoad)
 TEST_F(XmlParserTest, SaveNeedsALoadOrAPath)
 {
     XmlParser parser;
-    EXPECT_FALSE(parser.Save());
-    EXPECT_FALSE(parser.Save(scratch.File(u"never.xml")));
+    EXPECT_EQ(parser.Save(), XmlSaveResult::NoPath);
+    EXPECT_EQ(parser.Save(scratch.File(u"never.xml")), XmlSaveResult::NoDocument);
     EXPECT_FALSE(platform::PathExists(scratch.File(u"never.xml")));
     EXPECT_FALSE(parser.Unload());
     EXPECT_TRUE(parser.Open());
-    EXPECT_FALSE(parser.Save(scratch.File(u"never.xml")));  // a document, but no document element
+    EXPECT_EQ(parser.Save(scratch.File(u"never.xml")), XmlSaveResult::NoDocument);  // a document, but no document element
     EXPECT_TRUE(parser.Unload());
     EXPECT_FALSE(parser.Unload());
 
@@ -224,14 +224,34 @@ TEST_F(XmlParserTest, SaveNeedsALoadOrAPath)
     const std::u16string file = scratch.Write(u"doc.xml", "<root/>");
     ASSERT_TRUE(parser.Load(file));
     parser.AddElement(u"added", u"");
-    EXPECT_TRUE(parser.Save(scratch.File(u"copy.xml")));
+    EXPECT_EQ(parser.Save(scratch.File(u"copy.xml")), XmlSaveResult::Saved);
     EXPECT_EQ(ScratchFolder::Read(file), "<root/>");
     XmlParser copy;
     ASSERT_TRUE(copy.Load(scratch.File(u"copy.xml")));
     EXPECT_TRUE(copy.SelectFirst(u"added"));
 
     EXPECT_TRUE(parser.Unload());
-    EXPECT_FALSE(parser.Save());
+    EXPECT_EQ(parser.Save(), XmlSaveResult::NoPath);
+}
+
+TEST_F(XmlParserTest, SaveReplacesThroughASiblingFileAndLeavesNoOther)
+{
+    XmlParser parser;
+    ASSERT_TRUE(parser.LoadFromText(u"<root/>"));
+    const std::u16string missing = scratch.File(u"missing");
+    EXPECT_EQ(parser.Save(platform::JoinPath(missing, u"doc.xml")), XmlSaveResult::NotCreated);
+    EXPECT_FALSE(platform::PathExists(missing));
+
+    // A folder in the way takes the new file's rename; the new file goes again.
+    const std::u16string folder = scratch.File(u"folder.xml");
+    ASSERT_TRUE(platform::CreateFolder(folder));
+    EXPECT_EQ(parser.Save(folder), XmlSaveResult::NotWritten);
+    EXPECT_TRUE(platform::IsDirectory(folder));
+
+    const std::u16string file = scratch.Write(u"doc.xml", "<old/>");
+    ASSERT_EQ(parser.Save(file), XmlSaveResult::Saved);
+    EXPECT_NE(ScratchFolder::Read(file).find("<root/>"), std::string::npos);
+    EXPECT_EQ(ScratchFolder::Entries(scratch.Path()).size(), 2u);  // the folder and the file, no temporaries
 }
 
 TEST_F(XmlParserTest, LoadFromTextBuildsADocumentWithoutAFile)
@@ -239,10 +259,10 @@ TEST_F(XmlParserTest, LoadFromTextBuildsADocumentWithoutAFile)
     XmlParser parser;
     ASSERT_TRUE(parser.LoadFromText(u"<PackageInstallerGenerator/>"));
     EXPECT_EQ(parser.LoadedPath(), u"");
-    EXPECT_FALSE(parser.Save());  // nowhere to save back to
+    EXPECT_EQ(parser.Save(), XmlSaveResult::NoPath);  // nowhere to save back to
     ASSERT_TRUE(parser.AddElement(u"installer", u""));
     const std::u16string file = scratch.File(u"made.xml");
-    EXPECT_TRUE(parser.Save(file));
+    EXPECT_EQ(parser.Save(file), XmlSaveResult::Saved);
     XmlParser again;
     ASSERT_TRUE(again.Load(file));
     EXPECT_TRUE(again.SelectFirst(u"installer", again.RootElement()));
@@ -274,7 +294,7 @@ TEST_F(XmlParserTest, NonAsciiTextRoundTrips)
         ASSERT_TRUE(parser.AddElement(u"displayName", name));
         ASSERT_TRUE(parser.SetAttribute(u"sourceFile", name));
         const std::u16string file = scratch.File(u"\u00fc" + name + u".xml");
-        ASSERT_TRUE(parser.Save(file));
+        ASSERT_EQ(parser.Save(file), XmlSaveResult::Saved);
         XmlParser again;
         ASSERT_TRUE(again.Load(file));
         EXPECT_EQ(again.GetElementText(u"displayName"), name);

@@ -5,10 +5,19 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/Utf.h"
 
 namespace testfiles {
 
-inline std::filesystem::path Native(const std::u16string& path) { return std::filesystem::path(path); }
+// The bytes the program itself would pass to the system, also for a name that is no UTF-8.
+inline std::filesystem::path Native(const std::u16string& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(ToWide(path));
+#else
+    return std::filesystem::path(PathToNative(path));
+#endif
+}
 
 // Whole file as bytes; empty when it cannot be read.
 std::string Read(const std::u16string& path);

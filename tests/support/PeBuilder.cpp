@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "pe/RsrcWriter.h"
+#include "pe/RsrcLayout.h"
 
 namespace testpe {
 
@@ -37,18 +37,6 @@ std::uint32_t VirtualSpan(const Section& s)
 }
 
 } // namespace
-
-std::uint16_t U16(const Bytes& bytes, std::size_t at)
-{
-    return at + 2 <= bytes.size() ? std::uint16_t(bytes[at] | bytes[at + 1] << 8) : 0;
-}
-
-std::uint32_t U32(const Bytes& bytes, std::size_t at)
-{
-    if (at + 4 > bytes.size()) return 0;
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-           std::uint32_t(bytes[at + 3]) << 24;
-}
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -208,7 +196,7 @@ Image WithResources(const ResourceTree& tree, bool pe32Plus)
 
 std::uint32_t ReferenceChecksum(const Bytes& file)
 {
-    const std::uint32_t field = U32(file, 0x3c) + 24 + 64;
+    const std::uint32_t field = U32At(file, 0x3c) + 24 + 64;
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < file.size(); i += 2) {
         const std::uint32_t word = file[i] | (i + 1 < file.size() ? std::uint32_t(file[i + 1]) << 8 : 0);
@@ -216,7 +204,7 @@ std::uint32_t ReferenceChecksum(const Bytes& file)
         sum = (sum & 0xFFFF) + (sum >> 16);
     }
     // Take the stored field back out, with borrow.
-    const std::uint32_t stored = U32(file, field);
+    const std::uint32_t stored = U32At(file, field);
     for (std::uint32_t half : {stored & 0xFFFF, stored >> 16}) {
         if ((sum & 0xFFFF) < half) sum = ((sum & 0xFFFF) - half - 1) & 0xFFFF;
         else sum = ((sum & 0xFFFF) - half) & 0xFFFF;
@@ -238,9 +226,9 @@ struct Walk {
     std::string UpperName(std::uint32_t offset)
     {
         const std::uint32_t at = rsrcOffset + offset;
-        const std::uint16_t length = U16(file, at);
+        const std::uint16_t length = U16At(file, at);
         std::string name;
-        for (std::uint16_t i = 0; i < length; ++i) name.push_back(char(U16(file, at + 2 + 2 * i)));
+        for (std::uint16_t i = 0; i < length; ++i) name.push_back(char(U16At(file, at + 2 + 2 * i)));
         return name;
     }
 
@@ -251,13 +239,13 @@ struct Walk {
             return;
         }
         const std::uint32_t at = rsrcOffset + offset;
-        if (U32(file, at + 4) != 0) Problem("time stamp not 0");
-        const std::uint16_t named = U16(file, at + 12), ids = U16(file, at + 14);
+        if (U32At(file, at + 4) != 0) Problem("time stamp not 0");
+        const std::uint16_t named = U16At(file, at + 12), ids = U16At(file, at + 14);
         std::string lastName;
         std::int64_t lastId = -1;
         for (std::uint32_t i = 0; i < std::uint32_t(named) + ids; ++i) {
             const std::uint32_t entry = at + 16 + 8 * i;
-            const std::uint32_t nameField = U32(file, entry), target = U32(file, entry + 4);
+            const std::uint32_t nameField = U32At(file, entry), target = U32At(file, entry + 4);
             const bool isName = (nameField & 0x80000000u) != 0;
             if (isName != (i < named)) Problem("named and id entries mixed");
             if (isName) {
@@ -276,7 +264,7 @@ struct Walk {
             } else {
                 if (target & 0x80000000u) Problem("table at language level");
                 if (target + 16 > rsrcSize) Problem("data entry outside");
-                const std::uint32_t dataRva = U32(file, rsrcOffset + target), size = U32(file, rsrcOffset + target + 4);
+                const std::uint32_t dataRva = U32At(file, rsrcOffset + target), size = U32At(file, rsrcOffset + target + 4);
                 if (dataRva < rsrcRva || dataRva + std::uint64_t(size) > rsrcRva + std::uint64_t(rsrcSize))
                     Problem("data outside the section");
                 if ((dataRva - rsrcRva) % 8 != 0) Problem("data not 8-aligned");
@@ -291,48 +279,48 @@ std::vector<std::string> CheckImage(const Bytes& file)
 {
     std::vector<std::string> problems;
     auto problem = [&](const std::string& text) { problems.push_back(text); };
-    const std::uint32_t nt = U32(file, 0x3c);
-    if (file.size() < 64 || U32(file, nt) != 0x4550) return {"not a PE file"};
-    const std::uint16_t count = U16(file, nt + 6);
+    const std::uint32_t nt = U32At(file, 0x3c);
+    if (file.size() < 64 || U32At(file, nt) != 0x4550) return {"not a PE file"};
+    const std::uint16_t count = U16At(file, nt + 6);
     const std::uint32_t optional = nt + 24;
-    const bool plus = U16(file, optional) == 0x20b;
-    const std::uint32_t sa = U32(file, optional + 32), fa = U32(file, optional + 36);
-    const std::uint32_t table = optional + U16(file, nt + 20);
+    const bool plus = U16At(file, optional) == 0x20b;
+    const std::uint32_t sa = U32At(file, optional + 32), fa = U32At(file, optional + 36);
+    const std::uint32_t table = optional + U16At(file, nt + 20);
     const std::uint32_t directories = optional + (plus ? 112 : 96);
-    const std::uint32_t headersSize = U32(file, optional + 60);
+    const std::uint32_t headersSize = U32At(file, optional + 60);
     if (table + 40u * count > headersSize) problem("section table past SizeOfHeaders");
     std::uint32_t expectedRva = Align(headersSize, sa), end = 0;
     std::uint64_t initialized = 0;
     std::uint32_t rsrcIndex = 0xFFFF;
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint32_t h = table + 40 * i;
-        const std::uint32_t vs = U32(file, h + 8), va = U32(file, h + 12), rawSize = U32(file, h + 16),
-                            pointer = U32(file, h + 20);
+        const std::uint32_t vs = U32At(file, h + 8), va = U32At(file, h + 12), rawSize = U32At(file, h + 16),
+                            pointer = U32At(file, h + 20);
         if (va != expectedRva) problem("section " + std::to_string(i) + " not adjacent");
         if (va % sa) problem("section VA not aligned");
         if (rawSize % fa || pointer % fa) problem("raw data not aligned in section " + std::to_string(i));
         if (std::uint64_t(pointer) + rawSize > file.size()) problem("raw data past the end");
-        if (U32(file, h + 36) & 0x40) initialized += rawSize;
+        if (U32At(file, h + 36) & 0x40) initialized += rawSize;
         const std::uint32_t span = vs ? vs : rawSize;
         expectedRva = Align(va + std::uint64_t(span), sa);
         end = expectedRva;
-        if (va == U32(file, directories + 16) && va != 0) rsrcIndex = i;
+        if (va == U32At(file, directories + 16) && va != 0) rsrcIndex = i;
     }
-    if (U32(file, optional + 56) != end) problem("SizeOfImage " + std::to_string(U32(file, optional + 56)) +
+    if (U32At(file, optional + 56) != end) problem("SizeOfImage " + std::to_string(U32At(file, optional + 56)) +
                                                  " != " + std::to_string(end));
-    if (U32(file, optional + 8) != initialized) problem("SizeOfInitializedData is not the sum of the initialized sections");
-    const std::uint32_t stored = U32(file, optional + 64);
+    if (U32At(file, optional + 8) != initialized) problem("SizeOfInitializedData is not the sum of the initialized sections");
+    const std::uint32_t stored = U32At(file, optional + 64);
     if (stored != 0 && stored != ReferenceChecksum(file)) problem("CheckSum does not match");
-    if (U32(file, directories + 8 * 2) != 0) {
+    if (U32At(file, directories + 8 * 2) != 0) {
         if (rsrcIndex == 0xFFFF) {
             problem("directory 2 is not the start of a section");
         } else {
             const std::uint32_t h = table + 40 * rsrcIndex;
             Walk walk{file, problems};
-            walk.rsrcRva = U32(file, h + 12);
-            walk.rsrcOffset = U32(file, h + 20);
-            walk.rsrcSize = std::min(U32(file, h + 8), U32(file, h + 16));
-            if (U32(file, directories + 8 * 2 + 4) > U32(file, h + 8)) problem("directory 2 larger than its section");
+            walk.rsrcRva = U32At(file, h + 12);
+            walk.rsrcOffset = U32At(file, h + 20);
+            walk.rsrcSize = std::min(U32At(file, h + 8), U32At(file, h + 16));
+            if (U32At(file, directories + 8 * 2 + 4) > U32At(file, h + 8)) problem("directory 2 larger than its section");
             walk.Table(0, 0);
         }
     }

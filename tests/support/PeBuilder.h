@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "pe/ResourceTree.h"
+#include "support/ByteFields.h"
 
 namespace testpe {
+
+using bytefields::U16At;
+using bytefields::U32At;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -56,9 +60,7 @@ Image WithResources(const ResourceTree& tree, bool pe32Plus = true);
 // subtracted, an algorithm independent of the program's.
 std::uint32_t ReferenceChecksum(const Bytes& file);
 
-// Little helpers over a file's bytes.
-std::uint16_t U16(const Bytes& bytes, std::size_t at);
-std::uint32_t U32(const Bytes& bytes, std::size_t at);
+// Little helpers over a file's bytes (fields: support/ByteFields.h).
 Bytes ToBytes(const std::string& text);
 std::string ToString(const Bytes& bytes);
 Bytes Text(const std::string& text);   // ASCII bytes, no terminator

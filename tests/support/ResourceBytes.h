@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/IconFile.h"
+#include "formats/IconFile.h"
 
 namespace resbytes {
 

@@ -2,7 +2,7 @@
 #include "support/ResourceSnapshot.h"
 
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 
 namespace testpe {
 

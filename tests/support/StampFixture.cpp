@@ -5,9 +5,10 @@
 
 #include "platform/Platform.h"
 #include "platform/Utf.h"
-#include "resources/ResourceStamperSteps.h"
-#include "resources/ResourceImage.h"
-#include "resources/ResourceUpdate.h"
+#include "pe/PeImage.h"
+#include "pe/PeWriter.h"
+#include "formats/ResourceImage.h"
+#include "resources/StamperHandle.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
 
@@ -61,11 +62,22 @@ std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> AllResources(c
 bool Change(const std::u16string& file, const ResourceKey& type, const ResourceKey& name, std::uint16_t language,
             std::optional<std::vector<std::uint8_t>> bytes)
 {
-    ResourceUpdate update;
-    if (update.Begin(file) != FormatStatus::Ok) return false;
-    const bool changed = bytes ? update.Update(type, name, language, std::move(*bytes))
-                               : update.Delete(type, name, language);
-    return update.End(!changed) == FormatStatus::Ok && changed;
+    const std::u16string changed = file + u".changed";
+    {
+        PeImage image;
+        ResourceTree tree;
+        if (image.Open(file) != FormatStatus::Ok || image.ReadResources(tree) != FormatStatus::Ok) return false;
+        if (bytes) {
+            const ResourceData* existing = tree.Find(type, name, language);
+            const std::uint32_t codePage = existing ? existing->codePage : 0;
+            tree.Put(type, name, language, ResourceData::FromBytes(std::move(*bytes), codePage));
+        } else if (!tree.Remove(type, name, language)) {
+            return false;
+        }
+        if (WriteWithResources(image, tree, changed, platform::Durability::Scratch) != FormatStatus::Ok) return false;
+    }
+    // The image is closed before its file is replaced.
+    return platform::RenameReplacing(changed, file);
 }
 
 // A copy of the target stamped the way the build pipeline does it.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "resources/VersionInfoBuilder.h"
+#include "formats/VersionInfoBuilder.h"
 
 using VersionStrings = std::vector<std::pair<std::u16string, std::u16string>>;
 

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ByteFields.h"
+
 namespace {
 
+using bytefields::U16At;
+using bytefields::U32At;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadIconFile(const std::string& name)
@@ -17,9 +21,6 @@ Bytes ReadIconFile(const std::string& name)
     std::ifstream in(std::string(TEST_BINARY_DIR) + "/icons/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
-
-unsigned U16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-std::uint32_t U32(const Bytes& b, std::size_t at) { return U16(b, at) | std::uint32_t(U16(b, at + 2)) << 16; }
 
 struct Image {
     unsigned width, height, listedBits, headerBits;
@@ -32,23 +33,23 @@ std::vector<Image> Images(const Bytes& file, unsigned expectedType)
     std::vector<Image> images;
     EXPECT_GE(file.size(), 6u);
     if (file.size() < 6) return images;
-    EXPECT_EQ(U16(file, 2), expectedType);
-    const unsigned count = U16(file, 4);
+    EXPECT_EQ(U16At(file, 2), expectedType);
+    const unsigned count = U16At(file, 4);
     EXPECT_GE(file.size(), 6 + 16u * count);
     for (unsigned i = 0; i < count && 6 + 16 * (i + 1) <= file.size(); ++i) {
         const std::size_t entry = 6 + 16 * i;
-        const std::uint32_t size = U32(file, entry + 8), offset = U32(file, entry + 12);
+        const std::uint32_t size = U32At(file, entry + 8), offset = U32At(file, entry + 12);
         EXPECT_LE(std::uint64_t(offset) + size, file.size()) << "image " << i;
         if (std::uint64_t(offset) + size > file.size() || size < 40) continue;
-        Image image{file[entry], file[entry + 1], U16(file, entry + 6), U16(file, offset + 14), false};
+        Image image{file[entry], file[entry + 1], U16At(file, entry + 6), U16At(file, offset + 14), false};
         image.png = file[offset] == 0x89 && file[offset + 1] == 'P' && file[offset + 2] == 'N' && file[offset + 3] == 'G';
         if (!image.png) {
             // A DIB: 40-byte header, height twice the icon's (colour and mask), then exactly the
             // palette, the colour rows and the 1-bit mask rows, each row padded to 32 bits.
             const unsigned w = image.width, h = image.height, bits = image.headerBits;
-            EXPECT_EQ(U32(file, offset), 40u);
-            EXPECT_EQ(U32(file, offset + 4), w);
-            EXPECT_EQ(U32(file, offset + 8), 2 * h);
+            EXPECT_EQ(U32At(file, offset), 40u);
+            EXPECT_EQ(U32At(file, offset + 4), w);
+            EXPECT_EQ(U32At(file, offset + 8), 2 * h);
             const std::uint32_t palette = bits <= 8 ? 4u << bits : 0;
             const std::uint32_t xorRows = (w * bits + 31) / 32 * 4 * h, andRows = (w + 31) / 32 * 4 * h;
             EXPECT_EQ(size, 40 + palette + xorRows + andRows) << w << "x" << h << "x" << bits;
@@ -119,7 +120,7 @@ TEST(IconFiles, ProgramsHaveDistinctPicturesAndTheDuplicateDiffersFromTheFirst)
     // The first 32x32x8 image of test-duplicate.ico is the legacy installer's; the later one is not.
     const auto imageAt = [](const Bytes& f, unsigned index) {
         const std::size_t entry = 6 + 16 * index;
-        return Bytes(f.begin() + U32(f, entry + 12), f.begin() + U32(f, entry + 12) + U32(f, entry + 8));
+        return Bytes(f.begin() + U32At(f, entry + 12), f.begin() + U32At(f, entry + 12) + U32At(f, entry + 8));
     };
     EXPECT_EQ(imageAt(duplicate, 2), imageAt(legacy, 2));
     EXPECT_NE(imageAt(duplicate, 6), imageAt(legacy, 2));
@@ -133,9 +134,9 @@ TEST(IconFiles, AlphaImagesHaveTransparencyInTheirAlphaChannel)
         const Bytes file = ReadIconFile(name);
         for (unsigned index = 0; index < 3; ++index) {
             SCOPED_TRACE(std::string(name) + " image " + std::to_string(index));
-            const std::size_t entry = 6 + 16 * index, offset = U32(file, entry + 12);
+            const std::size_t entry = 6 + 16 * index, offset = U32At(file, entry + 12);
             const unsigned w = file[entry];
-            ASSERT_EQ(U16(file, offset + 14), 32u);
+            ASSERT_EQ(U16At(file, offset + 14), 32u);
             const std::size_t pixels = offset + 40, mask = pixels + 4u * w * w, maskStride = (w + 31) / 32 * 4;
             ASSERT_LE(mask + maskStride * w, file.size());
             unsigned clear = 0, opaque = 0;
@@ -158,9 +159,9 @@ TEST(IconFiles, TruncatedFilePromisesMoreThanItHolds)
 {
     const Bytes file = ReadIconFile("test-truncated.ico");
     ASSERT_GE(file.size(), 6u + 16 * 6);
-    EXPECT_EQ(U16(file, 4), 6u);
+    EXPECT_EQ(U16At(file, 4), 6u);
     const std::size_t last = 6 + 16 * 5;
-    EXPECT_GT(std::uint64_t(U32(file, last + 12)) + U32(file, last + 8), file.size());
+    EXPECT_GT(std::uint64_t(U32At(file, last + 12)) + U32At(file, last + 8), file.size());
 }
 
 }  // namespace

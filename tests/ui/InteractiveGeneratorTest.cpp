@@ -25,14 +25,14 @@ public:
     {
         ++osChecks;
         if (osSupported) return 1;
-        ReportError(618);
+        ReportError(TextId::UnsupportedWindowsMessage);
         return 0;
     }
     int CheckSingleInstance() override
     {
         ++instanceChecks;
         if (!otherInstance) return 1;
-        ReportError(617);
+        ReportError(TextId::AlreadyRunningMessage);
         return 0;
     }
     bool osSupported = true;
@@ -172,22 +172,28 @@ TEST_F(InteractiveGeneratorTest, RefusedGenerateShowsTheFirstProblemAndKeepsTheE
         int refusedField;  // where the dialog is asked to put the focus
     };
     const Case cases[] = {
-        {"no package", u"", out, u"a.exe", u"A", u"1.0.0.0", u"", LoadText(603), PackageEdit},
-        {"wrong package extension", U(folder / "Notes.zip"), out, u"", u"", u"", u"", LoadText(603), PackageEdit},
-        {"package missing", missingPackage, out, u"", u"", u"", u"", FormatMessageId(605, {missingPackage}),
+        {"no package", u"", out, u"a.exe", u"A", u"1.0.0.0", u"", LoadText(TextId::PackageInvalidMessage),
          PackageEdit},
-        {"icon extension", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "app.png"), LoadText(606), IconEdit},
+        {"wrong package extension", U(folder / "Notes.zip"), out, u"", u"", u"", u"",
+         LoadText(TextId::PackageInvalidMessage), PackageEdit},
+        {"package missing", missingPackage, out, u"", u"", u"", u"",
+         FormatMessageId(TextId::PackageNotFoundMessage, {missingPackage}), PackageEdit},
+        {"icon extension", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "app.png"),
+         LoadText(TextId::IconInvalidMessage), IconEdit},
         {"file name characters", pkg, out, u"a:b.exe", u"A", u"1.0.0.0", u"",
-         FormatMessageId(621, {LoadText(525)}), FileNameEdit},
-        {"version", pkg, out, u"a.exe", u"A", u"1.2", ico, LoadText(610), VersionEdit},
+         FormatMessageId(TextId::FileNameCharactersMessage, {LoadText(TextId::RefusedFileNameCharacters)}),
+         FileNameEdit},
+        {"version", pkg, out, u"a.exe", u"A", u"1.2", ico, LoadText(TextId::VersionFormatMessage), VersionEdit},
         // Version and folder are both wrong: only the first problem is shown.
-        {"first problem only", pkg, missingFolder, u"a.exe", u"A", u"1.2", u"", LoadText(610), VersionEdit},
+        {"first problem only", pkg, missingFolder, u"a.exe", u"A", u"1.2", u"", LoadText(TextId::VersionFormatMessage),
+         VersionEdit},
         {"target folder", u"\"" + pkg + u"\"", missingFolder, u"", u"", u"", u"",
-         FormatMessageId(609, {missingFolder}), TargetEdit},
+         FormatMessageId(TextId::TargetFolderNotFoundMessage, {missingFolder}), TargetEdit},
         {"icon missing", pkg, out, u"a.exe", u"A", u"1.0.0.0", U(folder / "gone.ico"),
-         FormatMessageId(607, {U(folder / "gone.ico")}), IconEdit},
-        {"display name too long", pkg, out, u"a.exe", std::u16string(LoadTextNumber(540) + 1, u'n'), u"1.0.0.0", u"",
-         FormatMessageId(641, {LoadText(540)}), DisplayNameEdit},
+         FormatMessageId(TextId::IconNotFoundMessage, {U(folder / "gone.ico")}), IconEdit},
+        {"display name too long", pkg, out, u"a.exe",
+         std::u16string(LoadTextNumber(TextId::DisplayNameLimit) + 1, u'n'), u"1.0.0.0", u"",
+         FormatMessageId(TextId::DisplayNameTooLongMessage, {LoadText(TextId::DisplayNameLimit)}), DisplayNameEdit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -273,8 +279,8 @@ TEST_F(InteractiveGeneratorTest, FailedStartChecksShowOneBoxAndNoDialog)
     };
     const Case cases[] = {
         {"no window", false, true, false, {}, 0, 0},
-        {"old system", true, false, true, {LoadText(618)}, 1, 0},
-        {"second instance", true, true, true, {LoadText(617)}, 1, 1},
+        {"old system", true, false, true, {LoadText(TextId::UnsupportedWindowsMessage)}, 1, 0},
+        {"second instance", true, true, true, {LoadText(TextId::AlreadyRunningMessage)}, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -300,14 +306,14 @@ TEST_F(InteractiveGeneratorTest, FailedStartChecksShowOneBoxAndNoDialog)
 TEST_F(InteractiveGeneratorTest, ReportOperationsShowTheirBoxes)
 {
     ASSERT_EQ(generator.Init(u""), 0);
-    generator.ReportError(601);
-    generator.ReportErrorFormatted(619, u"C:\\t\\PackageInstaller.exe");
-    generator.ReportWarning(610);
-    generator.ReportWarningFormatted(609, u"C:\\gone");
+    generator.ReportError(TextId::GenerateFailedMessage);
+    generator.ReportErrorFormatted(TextId::FileNotFoundMessage, u"C:\\t\\PackageInstaller.exe");
+    generator.ReportWarning(TextId::VersionFormatMessage);
+    generator.ReportWarningFormatted(TextId::TargetFolderNotFoundMessage, u"C:\\gone");
     const std::u16string expected[] = {
         u"Failed to generate the .exe.",
         u"Could not find file \"C:\\t\\PackageInstaller.exe\".",
-        u"Warning: " + LoadText(610),
+        u"Warning: " + LoadText(TextId::VersionFormatMessage),
         u"Warning: Target directory \"C:\\gone\" does not exist.",
     };
     ASSERT_EQ(ui.boxes.size(), std::size(expected));

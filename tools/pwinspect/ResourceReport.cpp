@@ -13,9 +13,9 @@
 #include "pe/PeFormat.h"
 #include "pe/PeImage.h"
 #include "pe/ResourceTree.h"
-#include "resources/IconFile.h"
-#include "resources/LoaderSearch.h"
-#include "resources/VersionNodes.h"
+#include "formats/IconFile.h"
+#include "formats/LoaderSearch.h"
+#include "formats/VersionNodes.h"
 #include "text/AsciiText.h"
 
 namespace {
@@ -195,7 +195,7 @@ private:
         std::vector<std::uint8_t> bytes;
         std::vector<IconGroupEntry> entries;
         if (!Read(data, "an icon group", bytes)) return false;
-        if (ParseIconGroup(bytes, entries) != FormatStatus::Ok) return Fail("icon group " + KeyText(KeyJson(name)) + " is cut short");
+        if (ParseIconGroup(bytes, entries) != DataFormatStatus::Ok) return Fail("icon group " + KeyText(KeyJson(name)) + " is cut short");
         Json group = {{"name", KeyJson(name)}, {"language", language}, {"entries", Json::array()}};
         for (const IconGroupEntry& entry : entries) {
             Json item = {{"width", entry.width},   {"height", entry.height},     {"colourCount", entry.colourCount},

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int TempFolderText = 517;
-constexpr int SettingsFileText = 521;
-constexpr int RunLogFileText = 523;
-
 constexpr char HelpText[] =
     "Usage: packwright -File <package.qpk> [-TargetDir <folder>] [-Installer <name.exe>]\n"
     "                  [-Version <a.b.c.d>] [-Display <display name>] [-Icon <file.ico>] [-Force]\n"
@@ -61,10 +57,10 @@ void Print(const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-std::string Here(const std::u16string& folder, std::initializer_list<int> names)
+std::string Here(const std::u16string& folder, std::initializer_list<TextId> names)
 {
     std::u16string path = folder;
-    for (const int name : names) path = platform::JoinPath(path, LoadText(name));
+    for (const TextId name : names) path = platform::JoinPath(path, LoadText(name));
     return PathToNative(path);   // the folder's own bytes, also when they are no UTF-8
 }
 
@@ -74,8 +70,8 @@ std::string HelpForThisCopy()
     const std::u16string state = platform::StateFolder();
     if (!state.empty()) {
         text += "  For this copy and user:\n";
-        text += "    " + Here(state, {SettingsFileText}) + "\n";
-        text += "    " + Here(state, {TempFolderText, RunLogFileText}) + "\n";
+        text += "    " + Here(state, {TextId::SettingsFileName}) + "\n";
+        text += "    " + Here(state, {TextId::TempFolderName, TextId::RunLogFileName}) + "\n";
     }
     return text;
 }

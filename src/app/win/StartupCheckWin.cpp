@@ -13,11 +13,8 @@
 
 namespace {
 
-constexpr int TempFolderText = 517;
-constexpr int RunLogFileText = 523;
-
 // A text of the program's string table in 8-bit form, read into 260 characters.
-std::string NarrowText(int id)
+std::string NarrowText(TextId id)
 {
     char text[260];
     const int length = LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof(text));
@@ -26,20 +23,20 @@ std::string NarrowText(int id)
 
 class WindowsStartupActions : public StartupCheckActions {
 public:
-    void ShowError(int textId, int captionId) override
+    void ShowError(TextId textId, TextId captionId) override
     {
         MessageBoxA(GetDesktopWindow(), NarrowText(textId).c_str(), NarrowText(captionId).c_str(), MB_ICONERROR | MB_OK);
     }
 
-    void WriteLog(int textId) override
+    void WriteLog(TextId textId) override
     {
         char path[520];
         const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
         if (length == 0 || length >= sizeof(path)) return;
         PathRemoveFileSpecA(path);
-        const std::string folder = std::string(path) + "\\" + NarrowText(TempFolderText);
+        const std::string folder = std::string(path) + "\\" + NarrowText(TextId::TempFolderName);
         if (!PathFileExistsA(folder.c_str()) && !CreateDirectoryA(folder.c_str(), nullptr)) return;
-        const std::string file = folder + "\\" + NarrowText(RunLogFileText);
+        const std::string file = folder + "\\" + NarrowText(TextId::RunLogFileName);
         if (FILE* out = std::fopen(file.c_str(), "w")) {
             std::fputs(NarrowText(textId).c_str(), out);
             std::fclose(out);

@@ -2,7 +2,7 @@
 #include "ownversion/FileVersionInfo.h"
 
 #include "platform/UserLanguage.h"
-#include "resources/VersionInfoBuilder.h"
+#include "formats/VersionInfoBuilder.h"
 #include "ownversion/VersionInfoReading.h"
 
 bool FileVersionInfo::ReadFromModule(ModuleHandle module)

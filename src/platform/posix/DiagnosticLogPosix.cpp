@@ -13,15 +13,11 @@
 
 namespace platform {
 
-namespace {
-constexpr int TempFolderNameId = 517;
-} // namespace
-
 std::u16string DiagnosticLogPath()
 {
     const std::u16string folder = StateFolder();
     if (folder.empty()) return {};
-    return JoinPath(JoinPath(folder, LoadText(TempFolderNameId)), u"resmx.log");
+    return JoinPath(JoinPath(folder, LoadText(TextId::TempFolderName)), u"resmx.log");
 }
 
 bool WriteNarrowText(const std::u16string& path, const std::vector<std::u16string>& pieces)

@@ -115,7 +115,7 @@ bool InputFile::Open(const std::u16string& name)
     if (!known || !S_ISREG(info.st_mode)) {
         if (!known) cause = SystemFailure(name, errno);
         else if (S_ISDIR(info.st_mode)) cause = SystemFailure(name, EISDIR);
-        else cause = TextFailure(name, ReasonNotRegularFile);
+        else cause = TextFailure(name, TextId::NotRegularFileReason);
         close(fd);
         return false;
     }
@@ -143,7 +143,7 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
         const ssize_t done = pread(Fd(handle), out, length, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
         if (done < 0) cause = SystemFailure(path, errno);
-        if (done == 0) cause = TextFailure(path, ReasonFileShrank);
+        if (done == 0) cause = TextFailure(path, TextId::FileShrankReason);
         if (done <= 0) return false;
         out += done;
         offset += static_cast<std::uint64_t>(done);
@@ -240,7 +240,7 @@ bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::ui
         const std::uint64_t piece = std::min<std::uint64_t>(length, WritebackChunk);
         CopyBreak broke;
         if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece, way, broke)) {
-            if (broke.inSource && broke.error == 0) cause = TextFailure(source.path, ReasonFileShrank);
+            if (broke.inSource && broke.error == 0) cause = TextFailure(source.path, TextId::FileShrankReason);
             else if (broke.inSource) cause = SystemFailure(source.path, broke.error);
             else cause = SystemFailure(path, broke.error);
             failed = true;

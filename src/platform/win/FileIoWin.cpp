@@ -52,7 +52,7 @@ bool InputFile::Open(const std::u16string& name)
     }
     // A pipe or a device is never read: it could block or never end.
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        cause = TextFailure(name, ReasonNotRegularFile);
+        cause = TextFailure(name, TextId::NotRegularFileReason);
         CloseHandle(file);
         return false;
     }
@@ -87,7 +87,7 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD done = 0;
         if (!ReadFile(H(handle), out, chunk, &done, &at) || done == 0) {
-            if (done == 0 && GetLastError() == ERROR_HANDLE_EOF) cause = TextFailure(path, ReasonFileShrank);
+            if (done == 0 && GetLastError() == ERROR_HANDLE_EOF) cause = TextFailure(path, TextId::FileShrankReason);
             else cause = SystemFailure(path, static_cast<int>(GetLastError()));
             return false;
         }

@@ -5,11 +5,11 @@
 
 namespace {
 
-const std::map<int, std::u16string>& Table()
+const std::map<TextId, std::u16string>& Table()
 {
 #define PW_PATH_SEPARATOR "/"
-#define PW_TEXT(id, text) {id, u"" text},
-    static const std::map<int, std::u16string> table = {
+#define PW_TEXT(id, name, text) {TextId::name, u"" text},
+    static const std::map<TextId, std::u16string> table = {
 #include "text/TextTable.inc"
     };
 #undef PW_TEXT
@@ -19,7 +19,7 @@ const std::map<int, std::u16string>& Table()
 
 } // namespace
 
-std::u16string LoadText(int id)
+std::u16string LoadText(TextId id)
 {
     const auto& table = Table();
     const auto it = table.find(id);

@@ -7,5 +7,5 @@ string(REPLACE "\\\\" "\\134" table "${table}")
 string(REPLACE "\\\"" "\\042" table "${table}")
 get_filename_component(name ${INPUT} NAME)
 file(WRITE ${OUTPUT} "// Generated from ${name}.\n#include <windows.h>\n\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n\n"
-  "#define PW_PATH_SEPARATOR \"\\\\\"\n#define PW_TEXT(id, text) id, text\n\n"
+  "#define PW_PATH_SEPARATOR \"\\\\\"\n#define PW_TEXT(id, name, text) id, text\n\n"
   "STRINGTABLE\nBEGIN\n${table}END\n")

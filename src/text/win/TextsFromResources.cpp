@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
-std::u16string LoadText(int id)
+std::u16string LoadText(TextId textId)
 {
+    const int id = static_cast<int>(textId);
     // The loader reads only the low 16 bits of an id; anything wider is not in the table.
     if (id < 0 || id > 0xffff) return {};
     // With no buffer the loader hands out the resource's own text and its length, whatever it is.

@@ -39,7 +39,7 @@ private:
     // The module stays loaded to the end, since Qt cannot be unloaded safely.
     static UserInterface* Load()
     {
-        const std::string folder = ToUtf8(platform::RemoveFileSpec(platform::ExecutablePath()));
+        const std::string folder = PathToNative(platform::RemoveFileSpec(platform::ExecutablePath()));
         const char* error = "the program's own folder is unknown";
         if (!folder.empty()) {
             const std::string path = (folder == "/" ? "" : folder) + "/" + PACKWRIGHT_DIALOG_MODULE;

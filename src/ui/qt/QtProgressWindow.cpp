@@ -13,8 +13,6 @@ namespace qtui {
 
 namespace {
 
-constexpr int WindowTitleText = 717;
-
 // The build cannot be broken off: no Cancel, and the close box does nothing.
 class BuildProgressDialog final : public QProgressDialog {
 public:
@@ -23,7 +21,7 @@ public:
                           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     {
         setObjectName(QStringLiteral("progressWindow"));
-        setWindowTitle(ToQString(LoadText(WindowTitleText)));
+        setWindowTitle(ToQString(LoadText(TextId::ProgramCaption)));
         setWindowIcon(ApplicationIcon());
         setCancelButton(nullptr);
         setAutoClose(false);

@@ -37,7 +37,7 @@ namespace {
 
 using namespace dialog;
 
-QString Text(int id) { return ToQString(LoadText(id)); }
+QString Text(TextId id) { return ToQString(LoadText(id)); }
 
 QString InitialText(int control)
 {
@@ -55,7 +55,9 @@ constexpr std::pair<int, char16_t> AccessKeys[] = {
 };
 
 // Tips of the browse buttons, which the Windows dialog shows without.
-constexpr ControlText BrowseToolTips[] = {{PackageBrowse, 751}, {TargetBrowse, 752}, {IconBrowse, 753}};
+constexpr ControlText BrowseToolTips[] = {{PackageBrowse, TextId::PackageBrowseTip},
+                                          {TargetBrowse, TextId::TargetBrowseTip},
+                                          {IconBrowse, TextId::IconBrowseTip}};
 
 QString LabelText(int control)
 {
@@ -145,7 +147,7 @@ bool DisplayConfigured()
 
 DialogWindow::DialogWindow(DialogCommands& commands) : commands(commands)
 {
-    setWindowTitle(Text(CaptionText));
+    setWindowTitle(Text(TextId::DialogCaption));
     setWindowIcon(ApplicationIcon());  // empty when the image plugin for icons is missing
     setObjectName(QStringLiteral("dialog%1").arg(TemplateId));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -359,7 +361,7 @@ public:
                        "unset); start it with switches to run without a window\n", stderr);
             return false;
         }
-        static std::string programName = ToUtf8(platform::ExecutablePath());
+        static std::string programName = PathToNative(platform::ExecutablePath());
         if (programName.empty()) programName = "packwright";
         static char* argv[] = {programName.data(), nullptr};
         static int argc = 1;

@@ -82,7 +82,7 @@ protected:
         commands->OnInitDialog();  // the six texts into their edits
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-        SetWindowTextW(Handle(), ToWide(LoadText(CaptionText)).c_str());
+        SetWindowTextW(Handle(), ToWide(LoadText(TextId::DialogCaption)).c_str());
         for (const ControlText& entry : InitialTexts) SetItemText(entry.control, LoadText(entry.text));
         tip = std::make_unique<ToolTip>();
         if (tip->Create(Handle())) {

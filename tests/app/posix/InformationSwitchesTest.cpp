@@ -16,8 +16,6 @@ using testrun::CommandRun;
 using testrun::RunCommand;
 using testrun::ShellQuoted;
 
-constexpr int UsageText = 800;
-
 // A copy of the program alone in `folder`; returns its path.
 std::string ProgramIn(const std::u16string& folder)
 {
@@ -88,7 +86,7 @@ TEST(InformationSwitches, AnInstalledCopyNamesTheUsersStateFolder)
 TEST(InformationSwitches, NotAloneTheyAreAMalformedCommandLine)
 {
     // The run log then holds the usage text exactly as the message table has it.
-    const std::string usageEntry = ToUtf8(LoadText(UsageText)) + "\r\n";
+    const std::string usageEntry = ToUtf8(LoadText(TextId::UsageMessage)) + "\r\n";
     const std::u16string folder = testfiles::NewFolder(u"info-not-alone");
     const std::string program = ProgramIn(folder);
     for (const char* arguments : {"--help -Force", "-File x.qpk --version", "--version --help", "--HELP", "-help"}) {

@@ -32,14 +32,14 @@ TEST(GeneratorBaseProcess, SecondInstanceReportsOnce)
 
 // Prepare fails when there is no temporary folder. The process caches its temporary folder on first
 // use, so the case runs in a fresh copy of this test program whose TMPDIR lies below a plain file.
-TEST(GeneratorBaseProcess, PrepareFailureReportsOnly601)
+TEST(GeneratorBaseProcess, PrepareFailureReportsOnlyGenerateFailed)
 {
     if (std::getenv("PACKWRIGHT_PREPARE_CHILD")) {
         CollectingMode mode;
         mode.settings.Set(SourceFile, u"/p/demo.qpk");
         mode.settings.Set(TargetFile, u"demo.exe");
         EXPECT_EQ(mode.Generate(), -1);
-        EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(601)});
+        EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(TextId::GenerateFailedMessage)});
         return;
     }
     const std::u16string folder = testfiles::NewFolder(u"prepare");
@@ -48,7 +48,7 @@ TEST(GeneratorBaseProcess, PrepareFailureReportsOnly601)
     const std::u16string output = platform::JoinPath(folder, u"child.txt");
     const std::string command = "PACKWRIGHT_PREPARE_CHILD=1 TMPDIR='" + ToUtf8(blocker) + "/tmp' '" +
                                 ToUtf8(platform::ExecutablePath()) +
-                                "' --gtest_filter=GeneratorBaseProcess.PrepareFailureReportsOnly601 >'" +
+                                "' --gtest_filter=GeneratorBaseProcess.PrepareFailureReportsOnlyGenerateFailed >'" +
                                 ToUtf8(output) + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string log = testfiles::Read(output);

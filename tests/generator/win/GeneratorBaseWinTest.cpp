@@ -23,7 +23,7 @@ TEST(GeneratorBaseWindows, SecondInstanceReportsOnce)
 }
 
 // Prepare fails when the temporary folder's path does not fit its buffer.
-TEST(GeneratorBaseWindows, PrepareFailureReportsOnly601)
+TEST(GeneratorBaseWindows, PrepareFailureReportsOnlyGenerateFailed)
 {
     wchar_t saved[2][32767];
     const wchar_t* names[] = {L"TMP", L"TEMP"};
@@ -41,7 +41,7 @@ TEST(GeneratorBaseWindows, PrepareFailureReportsOnly601)
 
     for (int i = 0; i < 2; ++i) SetEnvironmentVariableW(names[i], lengths[i] ? saved[i] : nullptr);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(601)});
+    EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(TextId::GenerateFailedMessage)});
 }
 
 } // namespace
@@ -58,7 +58,7 @@ TEST(GeneratorBaseWindows, VersionOfTheRunningSystem)
     CollectingMode mode;
     if (std::string(expectation) == "old") {
         EXPECT_EQ(mode.CheckOs(), 0);
-        EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(618)});
+        EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(TextId::UnsupportedWindowsMessage)});
     } else {
         EXPECT_EQ(mode.CheckOs(), 1);
         EXPECT_TRUE(mode.reports.empty());

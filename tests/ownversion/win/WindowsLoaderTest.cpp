@@ -9,7 +9,7 @@
 
 #include "platform/Utf.h"
 #include "ownversion/FileVersionInfo.h"
-#include "resources/VersionInfoBuilder.h"
+#include "formats/VersionInfoBuilder.h"
 #include "ownversion/VersionInfoReading.h"
 #include "support/StampFixture.h"
 

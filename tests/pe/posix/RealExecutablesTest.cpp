@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"
@@ -134,7 +134,7 @@ Bytes Pattern(std::size_t size)
 Bytes IconImage(const fs::path& ico)
 {
     const Bytes file = ReadFile(ico);
-    const std::uint32_t size = U32(file, 6 + 8), offset = U32(file, 6 + 12);
+    const std::uint32_t size = U32At(file, 6 + 8), offset = U32At(file, 6 + 12);
     return Bytes(file.begin() + offset, file.begin() + offset + size);
 }
 

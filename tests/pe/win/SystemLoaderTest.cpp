@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 #include "resources/ResourceUpdate.h"
 #include "support/FileHelpers.h"
 #include "support/FormatStatusPrint.h"

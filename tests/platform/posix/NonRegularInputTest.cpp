@@ -15,7 +15,8 @@ namespace {
 std::u16string ReasonOf(const platform::MaybeCause& cause)
 {
     if (!cause) return u"<none>";
-    return cause->reasonText ? u"#" + FromUtf8(std::to_string(cause->reasonText)) : cause->systemReason;
+    if (!cause->reasonText) return cause->systemReason;
+    return u"#" + FromUtf8(std::to_string(static_cast<int>(*cause->reasonText)));
 }
 
 } // namespace
@@ -25,7 +26,7 @@ TEST(NonRegularInput, EveryKindThatIsNoRegularFileFailsAtOnce)
     const ScratchFolder scratch;
     const std::u16string fifo = scratch.File(u"f.qpk");
     ASSERT_EQ(mkfifo(PathToNative(fifo).c_str(), 0600), 0);
-    const std::u16string notRegular = u"#" + FromUtf8(std::to_string(platform::ReasonNotRegularFile));
+    const std::u16string notRegular = u"#" + FromUtf8(std::to_string(static_cast<int>(TextId::NotRegularFileReason)));
     const struct {
         const char* label;
         std::u16string path;
@@ -52,7 +53,7 @@ TEST(NonRegularInput, AFileThatShrinksWhileReadIsNamed)
     platform::InputFile file;
     ASSERT_TRUE(file.Open(path));
     ASSERT_EQ(truncate(PathToNative(path).c_str(), 100), 0);
-    const std::u16string shrank = u"#" + FromUtf8(std::to_string(platform::ReasonFileShrank));
+    const std::u16string shrank = u"#" + FromUtf8(std::to_string(static_cast<int>(TextId::FileShrankReason)));
 
     char buffer[512];
     EXPECT_FALSE(file.ReadAt(4096, buffer, sizeof buffer));
@@ -65,5 +66,5 @@ TEST(NonRegularInput, AFileThatShrinksWhileReadIsNamed)
     const auto& cause = copy.Cause();
     ASSERT_TRUE(cause);
     EXPECT_EQ(cause->path, path);
-    EXPECT_EQ(cause->reasonText, platform::ReasonFileShrank);
+    EXPECT_EQ(cause->reasonText, TextId::FileShrankReason);
 }

@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/Sha256.h"
 #include "platform/Utf.h"
-#include "resources/ResourceStamperSteps.h"
+#include "resources/ResourceStamper.h"
 #include "support/CommandRun.h"
 #include "support/FileHelpers.h"
 #include "support/ResourceBytes.h"
@@ -148,7 +148,7 @@ TEST(IndependentReaders, PefileReadsEveryVersionStringAfterStamping)
         stamped.emplace_back(ToUtf8(copy), value);
         files += " '" + ToUtf8(copy) + "'";
     }
-    const CommandRun run = RunCommand("/usr/bin/python3 " TEST_SOURCE_DIR "/tests/resources/posix/pefile_version.py" + files);
+    const CommandRun run = RunCommand(TEST_PYTHON " " TEST_SOURCE_DIR "/tests/resources/posix/pefile_version.py" + files);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     for (const auto& [file, value] : stamped) {

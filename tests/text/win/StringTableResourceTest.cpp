@@ -18,7 +18,7 @@ using TextMap = std::map<int, std::u16string>;
 const TextMap& Expected()
 {
 #define PW_PATH_SEPARATOR "\\"
-#define PW_TEXT(id, text) {id, u"" text},
+#define PW_TEXT(id, name, text) {id, u"" text},
     static const TextMap table = {
 #include "text/TextTable.inc"
     };
@@ -80,14 +80,14 @@ TEST(StringTableResource, GeneratorCarriesExactlyTheTable)
 TEST(StringTableResource, LoadTextReadsTheProgramsOwnTable)
 {
     for (const auto& [id, text] : Expected()) {
-        EXPECT_EQ(LoadText(id), text) << id;
+        EXPECT_EQ(LoadText(TextId{id}), text) << id;
         // The 8-bit loader, which the early start-up check uses, gives the same ASCII text.
         char narrow[1024];
         const int length = LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), narrow, sizeof(narrow));
         EXPECT_EQ(std::u16string(narrow, narrow + (length > 0 ? length : 0)), text) << id;
     }
     // The loader reads ids modulo 65536; the table does not.
-    for (int missing : {-1, 0, 500, 812, 0x10000 + 501}) EXPECT_EQ(LoadText(missing), u"") << missing;
+    for (int missing : {-1, 0, 500, 812, 0x10000 + 501}) EXPECT_EQ(LoadText(TextId{missing}), u"") << missing;
 }
 
 } // namespace

@@ -217,7 +217,8 @@ TEST_F(QtDialogTest, EnterGeneratesAndARefusalKeepsTheDialogAsTyped)
     });
     EXPECT_EQ(result, 1);
     ASSERT_EQ(watcher->boxes.size(), 1u);
-    EXPECT_EQ(watcher->boxes[0].text, ToQString(FormatMessageId(609, {(folder / "nowhere").u16string()})));
+    EXPECT_EQ(watcher->boxes[0].text,
+              ToQString(FormatMessageId(TextId::TargetFolderNotFoundMessage, {(folder / "nowhere").u16string()})));
     EXPECT_EQ(watcher->boxes[0].title, "Packwright Error");
     EXPECT_EQ(watcher->boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(watcher->boxes[0].parent, shown);  // owned by the open dialog
@@ -405,7 +406,7 @@ TEST_F(QtDialogTest, AccessKeysLeadToTheirFieldsAndButtons)
     });
     EXPECT_EQ(result, 0);
     ASSERT_EQ(watcher->boxes.size(), 1u);
-    EXPECT_EQ(watcher->boxes[0].text, ToQString(LoadText(603)));
+    EXPECT_EQ(watcher->boxes[0].text, ToQString(LoadText(TextId::PackageInvalidMessage)));
 }
 
 TEST_F(QtDialogTest, ButtonsSitInAStandardButtonBox)

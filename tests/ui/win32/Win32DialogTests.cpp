@@ -17,7 +17,7 @@
 
 #include "text/Texts.h"
 #include "platform/Utf.h"
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 #include "support/FormatStatusPrint.h"
 #include "support/ScratchFolder.h"
 #include "support/WindowDriver.h"
@@ -265,7 +265,7 @@ TEST_F(Win32DialogTest, EnterGeneratesAndARefusalKeepsTheEntries)
         Key(GetDlgItem(d, DisplayNameEdit), VK_RETURN);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(refusal.text, W(FormatMessageId(609, {FromWide(missing)})));
+    EXPECT_EQ(refusal.text, W(FormatMessageId(TextId::TargetFolderNotFoundMessage, {FromWide(missing)})));
     EXPECT_EQ(refusal.caption, L"Packwright Error");
     EXPECT_EQ(refusal.owner, shown);
     EXPECT_FALSE(IsWindow(shown));  // closed before the build starts
@@ -484,7 +484,7 @@ TEST_F(ProgramRunTest, OpensFromTheStoredSettingsAndCancelsWithoutSaving)
         SetText(d, VersionEdit, L"1.2");
         Key(GetDlgItem(d, VersionEdit), VK_RETURN);
         const SeenBox refusal = AnswerBox(0, process);
-        EXPECT_EQ(refusal.text, W(LoadText(610)));
+        EXPECT_EQ(refusal.text, W(LoadText(TextId::VersionFormatMessage)));
         EXPECT_EQ(refusal.caption, L"Packwright Error");
         EXPECT_EQ(refusal.owner, d);
         EXPECT_EQ(WindowText(GetDlgItem(d, VersionEdit)), L"1.2");

@@ -1,5 +1,5 @@
 // Parsing of icon directories; every count and offset is checked against what the bytes hold.
-#include "resources/IconFile.h"
+#include "formats/IconFile.h"
 
 #include <algorithm>
 #include <array>
@@ -21,13 +21,13 @@ constexpr std::size_t BitCountOffset = 14;   // biBitCount in a BITMAPINFOHEADER
 
 } // namespace
 
-FormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries)
+DataFormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries)
 {
     entries.clear();
     ByteReader reader(resource.data(), resource.size());
     std::uint16_t count = 0;
     if (!reader.Skip(4) || !reader.ReadU16(count) || reader.Remaining() < GroupEntryBytes * count)
-        return FormatStatus::BadIconGroup;
+        return DataFormatStatus::BadIconGroup;
     entries.resize(count);
     for (IconGroupEntry& entry : entries) {
         reader.ReadU8(entry.width);
@@ -39,28 +39,28 @@ FormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<
         reader.ReadU32(entry.bytesInResource);
         reader.ReadU16(entry.iconId);
     }
-    return reader.Ok() ? FormatStatus::Ok : FormatStatus::BadIconGroup;
+    return reader.Ok() ? DataFormatStatus::Ok : DataFormatStatus::BadIconGroup;
 }
 
 namespace {
 
-FormatStatus ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
+DataFormatStatus ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& entries)
 {
     const std::uint64_t fileSize = file.Size();
     std::array<std::uint8_t, DirectoryHeaderBytes> header{};
-    if (fileSize < header.size()) return FormatStatus::NotAnIconFile;
-    if (!file.ReadAt(0, header)) return FormatStatus::ReadFailed;
+    if (fileSize < header.size()) return DataFormatStatus::NotAnIconFile;
+    if (!file.ReadAt(0, header)) return DataFormatStatus::ReadFailed;
     ByteReader headerReader(header.data(), header.size());
     std::uint16_t type = 0;
     std::uint16_t count = 0;
     headerReader.Skip(2);
     headerReader.ReadU16(type);
     headerReader.ReadU16(count);
-    if (type != IconFileType) return FormatStatus::NotAnIconFile;
-    if (fileSize < DirectoryHeaderBytes + FileEntryBytes * std::uint64_t{count}) return FormatStatus::NotAnIconFile;
+    if (type != IconFileType) return DataFormatStatus::NotAnIconFile;
+    if (fileSize < DirectoryHeaderBytes + FileEntryBytes * std::uint64_t{count}) return DataFormatStatus::NotAnIconFile;
 
     std::vector<std::uint8_t> directory(FileEntryBytes * count);
-    if (!file.ReadAt(DirectoryHeaderBytes, directory)) return FormatStatus::ReadFailed;
+    if (!file.ReadAt(DirectoryHeaderBytes, directory)) return DataFormatStatus::ReadFailed;
     ByteReader reader(directory.data(), directory.size());
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -71,10 +71,10 @@ FormatStatus ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& ent
         reader.ReadU16(entry.directoryBitCount);
         reader.ReadU32(entry.bytesInImage);
         reader.ReadU32(entry.imageOffset);
-        if (std::uint64_t{entry.imageOffset} + entry.bytesInImage > fileSize) return FormatStatus::NotAnIconFile;
+        if (std::uint64_t{entry.imageOffset} + entry.bytesInImage > fileSize) return DataFormatStatus::NotAnIconFile;
         if (entry.bytesInImage >= ImageProbeBytes) {
             std::array<std::uint8_t, ImageProbeBytes> probe{};
-            if (!file.ReadAt(entry.imageOffset, probe)) return FormatStatus::ReadFailed;
+            if (!file.ReadAt(entry.imageOffset, probe)) return DataFormatStatus::ReadFailed;
             if (!std::equal(PngSignature.begin(), PngSignature.end(), probe.begin())) {
                 std::uint16_t bitCount = 0;
                 ByteReader(probe.data(), probe.size()).Slice(BitCountOffset, 2).ReadU16(bitCount);
@@ -83,16 +83,16 @@ FormatStatus ReadEntries(const ByteSource& file, std::vector<IconFileEntry>& ent
         }
         entries.push_back(entry);
     }
-    return FormatStatus::Ok;
+    return DataFormatStatus::Ok;
 }
 
 } // namespace
 
-FormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries)
+DataFormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries)
 {
     entries.clear();
-    const FormatStatus status = ReadEntries(file, entries);
-    if (status != FormatStatus::Ok) entries.clear();
+    const DataFormatStatus status = ReadEntries(file, entries);
+    if (status != DataFormatStatus::Ok) entries.clear();
     return status;
 }
 

@@ -3,9 +3,9 @@
 
 #include "pe/ByteReader.h"
 #include "pe/ByteWriter.h"
-#include "resources/VersionInfoBuilder.h"
-#include "resources/VersionQuery.h"
-#include "resources/VersionRewrite.h"
+#include "formats/VersionInfoBuilder.h"
+#include "formats/VersionQuery.h"
+#include "formats/VersionRewrite.h"
 #include "support/ByteFields.h"
 #include "support/FormatStatusPrint.h"
 #include "support/VersionLayout.h"
@@ -66,7 +66,7 @@ TEST(VersionRewrite, NodeLayoutAndLengthChanges)
         SCOPED_TRACE(c.label);
         const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(TemplateRecord(c.oldProduct, c.oldFile)));
         std::vector<std::uint8_t> result;
-        ASSERT_EQ(ReplaceVersionString(old, c.key, c.value, result), FormatStatus::Ok);
+        ASSERT_EQ(ReplaceVersionString(old, c.key, c.value, result), DataFormatStatus::Ok);
         EXPECT_EQ(static_cast<long>(result.size()) - static_cast<long>(old.size()), c.delta);
         const Lengths before = ReadLengths(old);
         const Lengths after = ReadLengths(result);
@@ -92,7 +92,7 @@ TEST(VersionRewrite, TheNewNodeHasTheStampersExactBytes)
 {
     const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
     std::vector<std::uint8_t> result;
-    ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", u"1.2.3.4", result), FormatStatus::Ok);
+    ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", u"1.2.3.4", result), DataFormatStatus::Ok);
     // ProductVersion is the table's last child; k = 15, v = 8: the value starts at 36, wLength 52.
     std::vector<std::uint8_t> expected = {52, 0, 8, 0, 1, 0};
     for (const char16_t c : std::u16string(u"ProductVersion")) expected.insert(expected.end(), {std::uint8_t(c), 0});
@@ -148,7 +148,7 @@ TEST(VersionRewrite, ResourcesThatLackThePathAreRefused)
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<std::uint8_t> result;
-        EXPECT_EQ(ReplaceVersionString(c.resource, c.key, u"1.2.3.4", result), FormatStatus::BadVersionData);
+        EXPECT_EQ(ReplaceVersionString(c.resource, c.key, u"1.2.3.4", result), DataFormatStatus::BadVersionData);
         EXPECT_TRUE(result.empty());
     }
 }
@@ -157,7 +157,7 @@ TEST(VersionRewrite, ResultsBeyondSixteenBitLengthsAreRefused)
 {
     const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(TemplateRecord(u"0.9", u"0.9")));
     std::vector<std::uint8_t> result;
-    EXPECT_EQ(ReplaceVersionString(old, u"FileVersion", std::u16string(40000, u'9'), result), FormatStatus::DoesNotFit);
+    EXPECT_EQ(ReplaceVersionString(old, u"FileVersion", std::u16string(40000, u'9'), result), DataFormatStatus::DoesNotFit);
 }
 
 TEST(VersionRewrite, FixedVersionTextsParseAsTheStamperReadsThem)
@@ -248,7 +248,7 @@ TEST(VersionRewrite, ALastChildsParentsEndWithItsNewBytes)
         const std::vector<std::uint8_t> old = SerializeVersionItem(VersionInfoTree(record));
         const std::u16string key = c.strings.back().first;
         std::vector<std::uint8_t> result;
-        ASSERT_EQ(ReplaceVersionString(old, key, c.value, result), FormatStatus::Ok);
+        ASSERT_EQ(ReplaceVersionString(old, key, c.value, result), DataFormatStatus::Ok);
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + key), c.value);
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\" + c.strings.front().first), c.strings.front().second);
         // VarFileInfo (68 bytes) follows the new node's padding at once.
@@ -275,7 +275,7 @@ TEST(VersionRewrite, ANodeThatEndsTheResourceLeavesNoPaddingBehind)
         tree.children.pop_back();
         const std::vector<std::uint8_t> old = SerializeVersionItem(tree);
         std::vector<std::uint8_t> result;
-        ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", value, result), FormatStatus::Ok);
+        ASSERT_EQ(ReplaceVersionString(old, u"ProductVersion", value, result), DataFormatStatus::Ok);
         EXPECT_EQ(bytefields::U16At(result, 0), result.size());
         EXPECT_EQ(versionlayout::Faults(result), std::vector<std::string>{});
         EXPECT_EQ(Query(result, u"\\StringFileInfo\\040904b0\\ProductVersion"), value);

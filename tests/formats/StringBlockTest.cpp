@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "resources/StringBlock.h"
+#include "formats/StringBlock.h"
 #include "support/FormatStatusPrint.h"
 #include "support/ResourceBytes.h"
 
@@ -53,7 +53,7 @@ TEST(StringBlock, ReplacesOneEntryAndKeepsTheOthers)
         }
         std::vector<std::uint8_t> buffer(StringBlockBufferSize);
         std::size_t size = 0;
-        ASSERT_EQ(BuildStringBlock(buffer, old, c.text, c.stringId, size), FormatStatus::Ok);
+        ASSERT_EQ(BuildStringBlock(buffer, old, c.text, c.stringId, size), DataFormatStatus::Ok);
         buffer.resize(size);
         EXPECT_EQ(buffer, resbytes::StringBlock(c.expected));
     }
@@ -68,10 +68,10 @@ TEST(StringBlock, HoldsTheBytesWindowsResourceCompilersWrite)
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<std::uint8_t> first(StringBlockBufferSize);
     std::size_t size = 0;
-    ASSERT_EQ(BuildStringBlock(first, std::nullopt, u"pkg", 516, size), FormatStatus::Ok);
+    ASSERT_EQ(BuildStringBlock(first, std::nullopt, u"pkg", 516, size), DataFormatStatus::Ok);
     first.resize(size);
     std::vector<std::uint8_t> second(StringBlockBufferSize);
-    ASSERT_EQ(BuildStringBlock(second, std::span<const std::uint8_t>(first), u"Display", 519, size), FormatStatus::Ok);
+    ASSERT_EQ(BuildStringBlock(second, std::span<const std::uint8_t>(first), u"Display", 519, size), DataFormatStatus::Ok);
     second.resize(size);
     EXPECT_EQ(second, expected);
     EXPECT_EQ(StringBlockId(516), 33);
@@ -87,12 +87,12 @@ TEST(StringBlock, ABlockThatWouldNotFitItsBufferIsRefusedWithoutOverrun)
     struct FitCase {
         const char* label;
         std::u16string text;
-        FormatStatus expected;
+        DataFormatStatus expected;
     };
     const FitCase cases[] = {
-        {"sixteen entries of 259 units fill it exactly", std::u16string(259, u'y'), FormatStatus::Ok},
-        {"one unit more does not fit", std::u16string(260, u'y'), FormatStatus::DoesNotFit},
-        {"a text longer than any block", std::u16string(70000, u'y'), FormatStatus::DoesNotFit},
+        {"sixteen entries of 259 units fill it exactly", std::u16string(259, u'y'), DataFormatStatus::Ok},
+        {"one unit more does not fit", std::u16string(260, u'y'), DataFormatStatus::DoesNotFit},
+        {"a text longer than any block", std::u16string(70000, u'y'), DataFormatStatus::DoesNotFit},
     };
     const std::vector<std::uint8_t> old = resbytes::StringBlock(full);
     for (const FitCase& c : cases) {
@@ -103,7 +103,7 @@ TEST(StringBlock, ABlockThatWouldNotFitItsBufferIsRefusedWithoutOverrun)
         EXPECT_EQ(BuildStringBlock(std::span<std::uint8_t>(storage.data(), StringBlockBufferSize),
                                    std::span<const std::uint8_t>(old), c.text, 519, size),
                   c.expected);
-        EXPECT_EQ(size, c.expected == FormatStatus::Ok ? StringBlockBufferSize : 0u);
+        EXPECT_EQ(size, c.expected == DataFormatStatus::Ok ? StringBlockBufferSize : 0u);
         for (std::size_t i = StringBlockBufferSize; i < storage.size(); ++i) ASSERT_EQ(storage[i], 0xA5) << i;
     }
 }
@@ -116,6 +116,6 @@ TEST(StringBlock, AnOldBlockWhoseEntriesRunPastItsEndIsRefused)
     for (const auto& old : {truncated, lying, std::vector<std::uint8_t>{}}) {
         std::vector<std::uint8_t> buffer(StringBlockBufferSize);
         std::size_t size = 0;
-        EXPECT_EQ(BuildStringBlock(buffer, std::span<const std::uint8_t>(old), u"x", 516, size), FormatStatus::BadStringBlock);
+        EXPECT_EQ(BuildStringBlock(buffer, std::span<const std::uint8_t>(old), u"x", 516, size), DataFormatStatus::BadStringBlock);
     }
 }

@@ -1,5 +1,5 @@
 // Assembly of one string-table block.
-#include "resources/StringBlock.h"
+#include "formats/StringBlock.h"
 
 #include "pe/ByteReader.h"
 
@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-FormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
+DataFormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
                      std::u16string_view text, std::uint32_t stringId, std::size_t& size)
 {
     size = 0;
@@ -52,15 +52,15 @@ FormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std:
         if (oldBlock) {
             const std::size_t start = old.Offset();
             std::uint16_t units = 0;
-            if (!old.ReadU16(units) || !old.Skip(2 * std::size_t{units})) return FormatStatus::BadStringBlock;
+            if (!old.ReadU16(units) || !old.Skip(2 * std::size_t{units})) return DataFormatStatus::BadStringBlock;
             oldEntry = oldBlock->subspan(start, old.Offset() - start);
         }
         bool written;
         if (entry == replaced) written = writer.PutEntry(text);
         else if (oldBlock) written = writer.PutRaw(oldEntry);
         else written = writer.PutEntry({});
-        if (!written) return FormatStatus::DoesNotFit;
+        if (!written) return DataFormatStatus::DoesNotFit;
     }
     size = writer.Used();
-    return FormatStatus::Ok;
+    return DataFormatStatus::Ok;
 }

@@ -1,5 +1,5 @@
 // The layout of a new resource section: its directory bytes and where each data blob goes.
-#include "pe/RsrcWriter.h"
+#include "pe/RsrcLayout.h"
 
 #include "pe/ByteWriter.h"
 #include "pe/PeFormat.h"

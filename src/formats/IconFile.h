@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "pe/FormatStatus.h"
+#include "formats/DataFormatStatus.h"
 
 class ByteSource;
 
@@ -34,12 +34,12 @@ struct IconFileEntry {
 };
 
 // The entries of a group directory; BadIconGroup when the resource is shorter than 6 + 14 * count.
-FormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries);
+DataFormatStatus ParseIconGroup(std::span<const std::uint8_t> resource, std::vector<IconGroupEntry>& entries);
 
 // Reads the directory of an .ico file and the bit count of each image. NotAnIconFile when the type
 // is not 1 or the directory or an image lies past the end of the file; ReadFailed on a read error.
 // The entries are empty after a failure.
-FormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries);
+DataFormatStatus ReadIconFile(const ByteSource& file, std::vector<IconFileEntry>& entries);
 
 // Index of the first .ico entry with the group entry's width, height and bit count; -1 when none.
 int FindIconImage(const IconGroupEntry& groupEntry, const std::vector<IconFileEntry>& images);

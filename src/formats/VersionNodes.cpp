@@ -1,5 +1,5 @@
 // Reading version nodes through the bounds-checked reader.
-#include "resources/VersionNodes.h"
+#include "formats/VersionNodes.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "pe/FormatStatus.h"
+#include "formats/DataFormatStatus.h"
 
 // Sixteen entries of at most 259 units plus their counts.
 inline constexpr std::size_t StringBlockBufferSize = 8320;
@@ -19,5 +19,5 @@ inline constexpr std::uint16_t StringBlockId(std::uint32_t stringId) { return st
 // `oldBlock` unchanged (or empty when there is none). `size` receives the block's bytes.
 // BadStringBlock when the old block's entries run past its end; DoesNotFit when the new block would
 // not fit the buffer, which is then left partly written but never overrun.
-FormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
+DataFormatStatus BuildStringBlock(std::span<std::uint8_t> buffer, std::optional<std::span<const std::uint8_t>> oldBlock,
                      std::u16string_view text, std::uint32_t stringId, std::size_t& size);

@@ -1,5 +1,5 @@
 // Serialisation of version nodes, in the layout resource compilers write.
-#include "resources/VersionInfoBuilder.h"
+#include "formats/VersionInfoBuilder.h"
 
 #include "BuildVersion.h"
 #include "pe/ByteWriter.h"

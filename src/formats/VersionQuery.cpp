@@ -1,11 +1,11 @@
 // Version information of a file, as the system's version functions give it.
-#include "resources/VersionQuery.h"
+#include "formats/VersionQuery.h"
 
 #include <optional>
 
 #include "pe/PeFormat.h"
-#include "resources/ResourceImage.h"
-#include "resources/VersionNodes.h"
+#include "formats/ResourceImage.h"
+#include "formats/VersionNodes.h"
 #include "text/AsciiText.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pe/FormatStatus.h"
+#include "formats/DataFormatStatus.h"
 
 // The table the stamper edits: language 1033, code page 1200, written "%04x%04x" (lower case).
 inline constexpr std::u16string_view StampedStringTableKey = u"040904b0";
@@ -17,7 +17,7 @@ inline constexpr std::u16string_view StampedStringTableKey = u"040904b0";
 // the old one, and otherwise grow or shrink by the change of the node's rounded length.
 // BadVersionData when the resource lacks a part of that path or its lengths do not hold together;
 // DoesNotFit when the result would not fit the 16-bit lengths.
-FormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
+DataFormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
                          std::vector<std::uint8_t>& result);
 
 // The two fixed-version dwords of a text: MS = first * 65536 + second, LS = third * 65536 + fourth.

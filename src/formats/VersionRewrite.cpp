@@ -1,5 +1,5 @@
 // Rewriting strings and numbers inside a version resource without trusting its lengths.
-#include "resources/VersionRewrite.h"
+#include "formats/VersionRewrite.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include "pe/ByteReader.h"
 #include "pe/ByteWriter.h"
-#include "resources/VersionNodes.h"
+#include "formats/VersionNodes.h"
 #include "text/AsciiText.h"
 
 namespace {
@@ -48,25 +48,25 @@ bool FitLength(ByteWriter& out, const VersionNode& parent, std::size_t oldRounde
 
 } // namespace
 
-FormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
+DataFormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u16string_view key, std::u16string_view value,
                          std::vector<std::uint8_t>& result)
 {
     result.clear();
-    if (resource.size() > 0xFFFF) return FormatStatus::BadVersionData;
+    if (resource.size() > 0xFFFF) return DataFormatStatus::BadVersionData;
     const std::optional<VersionNode> root = ReadVersionNode(resource, 0, resource.size());
-    if (!root || root->key != u"VS_VERSION_INFO") return FormatStatus::BadVersionData;
+    if (!root || root->key != u"VS_VERSION_INFO") return DataFormatStatus::BadVersionData;
     // The first child is taken as the StringFileInfo block whatever its key.
     const std::optional<VersionNode> stringInfo =
         ReadVersionNode(resource, pe::Align4(root->AfterKey() + root->valueLength), root->End());
-    if (!stringInfo) return FormatStatus::BadVersionData;
+    if (!stringInfo) return DataFormatStatus::BadVersionData;
     const std::optional<VersionNode> table = FindVersionChild(resource, *stringInfo, stringInfo->AfterKey(), StampedStringTableKey, KeyIsExactly);
-    if (!table) return FormatStatus::BadVersionData;
+    if (!table) return DataFormatStatus::BadVersionData;
     const std::optional<VersionNode> old = FindVersionChild(resource, *table, table->AfterKey(), key, KeyIsExactly);
-    if (!old) return FormatStatus::BadVersionData;
+    if (!old) return DataFormatStatus::BadVersionData;
 
     std::size_t nodeLength = 0;
     std::vector<std::uint8_t> node = BuildTextNode(key, value, nodeLength);
-    if (node.size() > 0xFFFF) return FormatStatus::DoesNotFit;
+    if (node.size() > 0xFFFF) return DataFormatStatus::DoesNotFit;
     const std::size_t oldRoundedEnd = old->offset + pe::Align4(old->length);
     // Bytes after the old node's padding; when none follow, the new node ends the resource unpadded,
     // so that the root's length stays the resource's size.
@@ -74,7 +74,7 @@ FormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u
     if (tail == resource.size()) node.resize(nodeLength);
     const long delta = static_cast<long>(node.size()) - static_cast<long>(tail - old->offset);
     const std::size_t newSize = old->offset + node.size() + (resource.size() - tail);
-    if (newSize > 0xFFFF) return FormatStatus::DoesNotFit;
+    if (newSize > 0xFFFF) return DataFormatStatus::DoesNotFit;
 
     ByteWriter out;
     out.PutBytes(resource.data(), old->offset);
@@ -82,9 +82,9 @@ FormatStatus ReplaceVersionString(std::span<const std::uint8_t> resource, std::u
     out.PutBytes(resource.data() + tail, resource.size() - tail);
     const std::size_t newEnd = old->offset + nodeLength;
     for (const VersionNode* parent : {&*table, &*stringInfo, &*root})
-        if (!FitLength(out, *parent, oldRoundedEnd, newEnd, delta)) return FormatStatus::DoesNotFit;
+        if (!FitLength(out, *parent, oldRoundedEnd, newEnd, delta)) return DataFormatStatus::DoesNotFit;
     result = out.Take();
-    return FormatStatus::Ok;
+    return DataFormatStatus::Ok;
 }
 
 bool ParseFixedVersion(std::u16string_view text, std::uint32_t& ms, std::uint32_t& ls)

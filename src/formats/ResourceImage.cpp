@@ -1,8 +1,8 @@
 // Read access to the resources of an executable file, as the loader gives it.
-#include "resources/ResourceImage.h"
+#include "formats/ResourceImage.h"
 
 #include "pe/PeImage.h"
-#include "resources/LoaderSearch.h"
+#include "formats/LoaderSearch.h"
 
 ResourceImage::ResourceImage() : image(std::make_unique<PeImage>()) {}
 ResourceImage::~ResourceImage() = default;
@@ -16,7 +16,6 @@ FormatStatus ResourceImage::Load(const std::u16string& path)
         Close();
         return rc;
     }
-    loaded = true;
     return FormatStatus::Ok;
 }
 
@@ -24,12 +23,6 @@ void ResourceImage::Close()
 {
     tree.Clear();
     image->Close();
-    loaded = false;
-}
-
-bool ResourceImage::FindLanguage(const ResourceKey& type, const ResourceKey& name, std::uint16_t& language) const
-{
-    return LoaderLanguage(tree, type, name, language);
 }
 
 const ResourceData* ResourceImage::Find(const ResourceKey& type, const ResourceKey& name) const

@@ -3,7 +3,7 @@
 
 #include "platform/Platform.h"
 #include "pe/ByteWriter.h"
-#include "resources/VersionQuery.h"
+#include "formats/VersionQuery.h"
 #include "support/FileHelpers.h"
 #include "support/PeBuilder.h"
 #include "support/ByteFields.h"

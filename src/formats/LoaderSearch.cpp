@@ -1,5 +1,5 @@
 // The loader's choice among the languages of a resource when no language is asked for.
-#include "resources/LoaderSearch.h"
+#include "formats/LoaderSearch.h"
 
 #include "pe/PeFormat.h"
 

@@ -24,14 +24,11 @@ public:
     FormatStatus Load(const std::u16string& path);
     // Releases the file; the tree and every ResourceData taken from it become invalid.
     void Close();
-    bool IsLoaded() const { return loaded; }
 
     // As the loader's search without a language: neutral (0), then 1033, then the first language.
     const ResourceData* Find(const ResourceKey& type, const ResourceKey& name) const;
     // That language only.
     const ResourceData* FindExact(const ResourceKey& type, const ResourceKey& name, std::uint16_t language) const;
-    // The language Find would choose; false when there is no such resource.
-    bool FindLanguage(const ResourceKey& type, const ResourceKey& name, std::uint16_t& language) const;
     bool ReadBytes(const ResourceData& data, std::vector<std::uint8_t>& out) const { return data.Read(out); }
     const ResourceTree& Tree() const { return tree; }
     const PeImage& Image() const { return *image; }
@@ -39,5 +36,4 @@ public:
 private:
     std::unique_ptr<PeImage> image;
     ResourceTree tree;
-    bool loaded = false;
 };

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pe/ByteSource.h"
-#include "resources/IconFile.h"
+#include "formats/IconFile.h"
 #include "support/FormatStatusPrint.h"
 #include "support/ResourceBytes.h"
 
@@ -29,7 +29,7 @@ std::vector<IconGroupEntry> SixEntryGroup()
             GroupEntry(16, 24, 4), GroupEntry(32, 24, 5), GroupEntry(48, 24, 6)};
 }
 
-std::vector<IconFileEntry> Read(const std::vector<std::uint8_t>& file, FormatStatus expected = FormatStatus::Ok)
+std::vector<IconFileEntry> Read(const std::vector<std::uint8_t>& file, DataFormatStatus expected = DataFormatStatus::Ok)
 {
     std::vector<IconFileEntry> entries;
     EXPECT_EQ(ReadIconFile(MemorySource(file), entries), expected);
@@ -125,7 +125,7 @@ TEST(IconFile, FilesThatAreNoIconsOrAreCutShortAreRefused)
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_TRUE(Read(c.file, FormatStatus::NotAnIconFile).empty());
+        EXPECT_TRUE(Read(c.file, DataFormatStatus::NotAnIconFile).empty());
     }
     // An image too short for a header is no error; it just has no bit count.
     const std::vector<IconFileEntry> tiny = Read(resbytes::IcoFile({{16, 16, 8, {40, 0, 0, 0}}}));
@@ -137,13 +137,13 @@ TEST(IconFile, GroupDirectoriesMustHoldTheirEntries)
 {
     const std::vector<std::uint8_t> group = resbytes::IconGroup(SixEntryGroup());
     std::vector<IconGroupEntry> entries;
-    ASSERT_EQ(ParseIconGroup(group, entries), FormatStatus::Ok);
+    ASSERT_EQ(ParseIconGroup(group, entries), DataFormatStatus::Ok);
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[5].width, 48);
     EXPECT_EQ(entries[5].bitCount, 24);
     EXPECT_EQ(entries[5].iconId, 6);
-    EXPECT_EQ(ParseIconGroup(std::vector<std::uint8_t>(group.begin(), group.end() - 1), entries), FormatStatus::BadIconGroup);
-    EXPECT_EQ(ParseIconGroup(std::vector<std::uint8_t>{0, 0, 1}, entries), FormatStatus::BadIconGroup);
-    EXPECT_EQ(ParseIconGroup(resbytes::IconGroup({}), entries), FormatStatus::Ok);
+    EXPECT_EQ(ParseIconGroup(std::vector<std::uint8_t>(group.begin(), group.end() - 1), entries), DataFormatStatus::BadIconGroup);
+    EXPECT_EQ(ParseIconGroup(std::vector<std::uint8_t>{0, 0, 1}, entries), DataFormatStatus::BadIconGroup);
+    EXPECT_EQ(ParseIconGroup(resbytes::IconGroup({}), entries), DataFormatStatus::Ok);
     EXPECT_TRUE(entries.empty());
 }

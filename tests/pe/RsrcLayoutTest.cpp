@@ -1,7 +1,7 @@
 // The bytes of a written resource section, against a layout worked out by hand.
 #include <gtest/gtest.h>
 
-#include "pe/RsrcWriter.h"
+#include "pe/RsrcLayout.h"
 #include "support/PeBuilder.h"
 
 using namespace testpe;
@@ -20,7 +20,7 @@ Bytes Hex(const std::string& text)
 
 } // namespace
 
-TEST(RsrcWriter, OneNamedAndTwoIdTypesByHand)
+TEST(RsrcLayout, OneNamedAndTwoIdTypesByHand)
 {
     ResourceTree tree;
     tree.Put(ResourceKey::Id(16), ResourceKey::Id(1), 1033, ResourceData::FromBytes(Text("v")));
@@ -57,7 +57,7 @@ TEST(RsrcWriter, OneNamedAndTwoIdTypesByHand)
     EXPECT_EQ(layout.directory.size(), 240u);
 }
 
-TEST(RsrcWriter, RefusesWhatThirtyTwoBitsCannotHold)
+TEST(RsrcLayout, RefusesWhatThirtyTwoBitsCannotHold)
 {
     ResourceTree tree;
     tree.Put(ResourceKey::Id(10), ResourceKey::Id(1), 0, ResourceData::FromBytes(Text("x")));
