@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "text/Texts.h"
-#include "platform/FailureCause.h"
 #include "settings/GenSettingsFile.h"
 
 using text::FormatMessageId;
@@ -110,22 +109,26 @@ bool CommandLineGenerator::LoadSettingsFile()
     GenSettingsFile file;
     const int result = file.LoadFrom(settingsFilePath);
     if (result != 0) {
-        ReportSettingsLoadError(result);
+        ReportSettingsLoadError(result, file.loadFailure);
         return false;
     }
     settings = static_cast<const GenSettings&>(file);
     return true;
 }
 
-void CommandLineGenerator::ReportSettingsLoadError(int loadResult)
+void CommandLineGenerator::ReportSettingsLoadError(int loadResult, const platform::MaybeCause& cause)
 {
     switch (loadResult) {
     case SettingsFileMissing:
-        platform::RecordLookupFailure(settingsFilePath, false);   // a name too long is not "missing"
         ReportErrorFormatted(TextId::SettingsNotFoundMessage, settingsFilePath);
+        // A name too long is not "missing": the system tells.
+        if (const auto cause = platform::LookupFailure(settingsFilePath, false)) ReportCause(*cause);
         break;
     case SettingsFileUnreadable:
-    case SettingsFileNoRoot: ReportErrorFormatted(TextId::SettingsSyntaxMessage, settingsFilePath); break;
+    case SettingsFileNoRoot:
+        ReportErrorFormatted(TextId::SettingsSyntaxMessage, settingsFilePath);
+        if (cause) ReportCause(*cause);
+        break;
     case SettingsFileWrongVersion: ReportErrorFormatted(TextId::SettingsVersionMessage, settingsFilePath); break;
     default: break;
     }
@@ -133,9 +136,7 @@ void CommandLineGenerator::ReportSettingsLoadError(int loadResult)
 
 void CommandLineGenerator::ReportSuccess()
 {
-    // Read now, so the entry names the folder and file that validation settled on. A failure that
-    // was recovered from is no cause of anything.
-    platform::ClearFailure();
+    // Read now, so the entry names the folder and file that validation settled on.
     log.Write(FormatMessageId(TextId::GeneratedMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}));
 }
 
@@ -163,6 +164,11 @@ void CommandLineGenerator::ReportWarningFormatted(TextId messageId, const std::u
 void CommandLineGenerator::ReportWarning(TextId messageId)
 {
     log.Write(LoadText(TextId::WarningPrefix) + LoadText(messageId));
+}
+
+void CommandLineGenerator::ReportCause(const platform::FailureCause& cause)
+{
+    log.WriteCause(cause);
 }
 
 } // namespace cli

@@ -29,6 +29,7 @@ public:
     void ReportError(text::TextId messageId) override;
     void ReportWarningFormatted(text::TextId messageId, const std::u16string& argument) override;
     void ReportWarning(text::TextId messageId) override;
+    void ReportCause(const platform::FailureCause& cause) override;
 
     bool OpenRunLog();
     int ParseArguments(const std::vector<std::u16string>& arguments);
@@ -37,7 +38,7 @@ public:
     std::u16string SwitchValue(text::TextId switchId, std::size_t index, const std::u16string& fallback) const;
     void ApplySwitches();
     bool LoadSettingsFile();
-    void ReportSettingsLoadError(int loadResult);
+    void ReportSettingsLoadError(int loadResult, const platform::MaybeCause& cause = std::nullopt);
 
     SwitchTable switchTable;
     std::u16string settingsFilePath;

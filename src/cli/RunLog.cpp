@@ -69,9 +69,12 @@ bool RunLog::Open(const std::u16string& programFolder)
 void RunLog::Write(const std::u16string& text)
 {
     platform::EchoRunLogEntry(text);
-    // The file and the system's reason behind what the entry reports, for the watching user only.
-    if (const auto cause = platform::TakeFailure()) platform::EchoRunLogEntry(CauseLine(*cause));
     if (handle != 0) platform::WriteRunLogFile(handle, EntryBytes(text));
+}
+
+void RunLog::WriteCause(const platform::FailureCause& cause)
+{
+    platform::EchoRunLogEntry(CauseLine(cause));
 }
 
 void RunLog::Close()

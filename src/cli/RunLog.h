@@ -20,6 +20,8 @@ public:
     bool Open(const std::u16string& programFolder);
     // One entry, written with a single write; ignored when there is no log.
     void Write(const std::u16string& text);
+    // The file and the system's reason behind the entry just written, for the watching user only.
+    static void WriteCause(const platform::FailureCause& cause);
     void Close();
     bool IsOpen() const { return handle != 0; }
 

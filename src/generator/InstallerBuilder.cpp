@@ -3,7 +3,6 @@
 
 #include "text/Texts.h"
 #include "platform/BusyPointer.h"
-#include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
@@ -63,14 +62,12 @@ InstallerBuilder::~InstallerBuilder()
     DestroyStamper(stamper);
 }
 
-bool InstallerBuilder::Prepare(const GenSettings& record)
+bool InstallerBuilder::Prepare(const GenSettings& record, platform::MaybeCause* cause)
 {
-    // Each step starts with no cause on record, so a failure is never blamed on an earlier one.
-    platform::ClearFailure();
     const std::u16string executable = platform::ExecutablePath();
     if (executable.empty()) return false;
     appFolder = platform::RemoveFileSpec(executable);
-    tempFolder = platform::TempFolder();
+    tempFolder = platform::TempFolder(cause);
     if (tempFolder.empty()) return false;
     settings = record;
     // Paths of an earlier build must not name this one in messages.
@@ -79,12 +76,10 @@ bool InstallerBuilder::Prepare(const GenSettings& record)
     // tempFolder already ends in a separator; the doubled one is harmless to every file function.
     tempCopyPath = tempFolder + platform::PathSeparator + settings.Get(TargetFile);
     DestroyStamper(stamper);
-    // Only the finished copy must reach the disk, once, before it replaces the installer; when it
-    // is to be moved over one, its bytes go to the disk while they are written. A new installer is
-    // never synced, so starting its writeback early would only slow the build.
-    const bool replaces = platform::PathExists(platform::JoinPath(settings.Get(TargetPath), settings.Get(TargetFile)));
-    const bool staged = replaces && platform::MovesWithinVolume(tempFolder, settings.Get(TargetPath));
-    CreateStamper(stamper, tempCopyPath, staged ? platform::Durability::Staged : platform::Durability::Scratch);
+    // The copy is our own until it becomes the installer; the platform knows how such a copy is best
+    // written for the way it will take there.
+    const std::u16string installerPath = platform::JoinPath(settings.Get(TargetPath), settings.Get(TargetFile));
+    CreateStamper(stamper, tempCopyPath, platform::PrivateCopyDurability(tempCopyPath, installerPath));
     return true;
 }
 
@@ -108,23 +103,24 @@ BuildResult InstallerBuilder::Build(BuildWarnings& warnings)
 
 BuildResult InstallerBuilder::CopyTemplate()
 {
-    platform::ClearFailure();
     templatePath = appFolder + platform::PathSeparator + LoadText(TextId::TemplateFileName);
-    if (!platform::PathExists(templatePath)) return {TemplateNotFound, templatePath};
-    if (!platform::CopyFileReplacing(templatePath, tempCopyPath)) return {TempWriteFailed, tempFolder};
+    if (!platform::PathExists(templatePath)) return {TemplateNotFound, templatePath, {}};
+    platform::MaybeCause cause;
+    if (!platform::CopyFileReplacing(templatePath, tempCopyPath, &cause)) return {TempWriteFailed, tempFolder, cause};
     return {};
 }
 
 BuildResult InstallerBuilder::EmbedResources(BuildWarnings& warnings)
 {
     // Every embedding failure names the template, except an icon file that lacks a size.
-    const auto failed = [this](int code) { return BuildResult{code, templatePath}; };
+    platform::MaybeCause cause;
+    const auto failed = [this, &cause](int code) { return BuildResult{code, templatePath, cause}; };
     for (const std::uint16_t language : SupportedLanguages) {
-        if (EmbedDisplayName(settings.Get(DisplayName, language), language) != EmbedStepOk)
+        if (EmbedDisplayName(settings.Get(DisplayName, language), language, &cause) != EmbedStepOk)
             return failed(settings.WasDefaulted(DisplayName) ? EmbedPackageFailed : EmbedDisplayNameFailed);
     }
 
-    if (EmbedVersion(settings.Get(Version)) != EmbedStepOk) {
+    if (EmbedVersion(settings.Get(Version), &cause) != EmbedStepOk) {
         if (settings.force)
             warnings.push_back(failed(EmbedVersionFailed));
         else
@@ -133,10 +129,10 @@ BuildResult InstallerBuilder::EmbedResources(BuildWarnings& warnings)
 
     const std::u16string& iconPath = settings.Get(IconPath);
     if (!iconPath.empty()) {
-        const int step = EmbedIcon(iconPath);
+        const int step = EmbedIcon(iconPath, &cause);
         if (step != EmbedStepOk) {
             const BuildResult result =
-                step == EmbedIconSizesMissing ? BuildResult{IconSizesMissing, iconPath} : failed(EmbedIconFailed);
+                step == EmbedIconSizesMissing ? BuildResult{IconSizesMissing, iconPath, cause} : failed(EmbedIconFailed);
             if (!settings.force) return result;
             warnings.push_back(result);
         }
@@ -144,24 +140,23 @@ BuildResult InstallerBuilder::EmbedResources(BuildWarnings& warnings)
 
     const std::u16string packageName = FileNameOf(settings.Get(SourceFile));
     for (const std::uint16_t language : SupportedLanguages) {
-        if (EmbedPackageName(packageName, language) != EmbedStepOk)
+        if (EmbedPackageName(packageName, language, &cause) != EmbedStepOk)
             return failed(settings.WasDefaulted(TargetFile) ? EmbedPackageFailed : EmbedPackageNameFailed);
     }
 
-    if (EmbedPackage(settings.Get(SourceFile)) != EmbedStepOk) return failed(EmbedPackageFailed);
+    if (EmbedPackage(settings.Get(SourceFile), &cause) != EmbedStepOk) return failed(EmbedPackageFailed);
     return {};
 }
 
 BuildResult InstallerBuilder::CopyToTarget()
 {
-    platform::ClearFailure();
-    if (!platform::PathExists(tempCopyPath)) return {TempCopyNotFound, tempCopyPath};
+    if (!platform::PathExists(tempCopyPath)) return {TempCopyNotFound, tempCopyPath, {}};
     targetFolder = settings.Get(TargetPath);
     const std::u16string installerPath = targetFolder + platform::PathSeparator + settings.Get(TargetFile);
 
     // A target folder that is the temporary folder names the temporary copy itself, which is
     // deleted after this step: report the failure a copy onto itself gives, never a success.
-    if (platform::IsSameFile(tempCopyPath, installerPath)) return {TargetWriteFailed, targetFolder};
+    if (platform::IsSameFile(tempCopyPath, installerPath)) return {TargetWriteFailed, targetFolder, {}};
 
     // Where the host can rename the finished file into place, that is the copy and the deletion of
     // the temporary copy in one step, without writing the package's bytes a second time; the move
@@ -170,7 +165,8 @@ BuildResult InstallerBuilder::CopyToTarget()
 
     // Else a copy that reaches its name only when complete, so a copy that breaks off (a full disk) or a
     // crash leaves an installer of that name as it was.
-    if (!platform::CopyIntoPlace(tempCopyPath, installerPath)) return {TargetWriteFailed, targetFolder};
+    platform::MaybeCause cause;
+    if (!platform::CopyIntoPlace(tempCopyPath, installerPath, &cause)) return {TargetWriteFailed, targetFolder, cause};
     return {};
 }
 
@@ -179,40 +175,41 @@ bool InstallerBuilder::DeleteTempCopy()
     return platform::RemoveFile(tempFolder + platform::PathSeparator + settings.Get(TargetFile));
 }
 
-int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language)
+int InstallerBuilder::EmbedDisplayName(const std::u16string& text, std::uint16_t language, platform::MaybeCause* cause)
 {
-    platform::ClearFailure();
-    const std::uint32_t id = ResourceId(TextId::DisplayNameStringId);
-    return StampStringEntry(stamper, text, id, language, true) == StampOk ? EmbedStepOk : EmbedStepFailed;
+    platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
+    return StampStringEntry(stamper, text, ResourceId(TextId::DisplayNameStringId), language, true, cause) == StampOk
+               ? EmbedStepOk
+               : EmbedStepFailed;
 }
 
-int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language)
+int InstallerBuilder::EmbedPackageName(const std::u16string& text, std::uint16_t language, platform::MaybeCause* cause)
 {
-    platform::ClearFailure();
-    const std::uint32_t id = ResourceId(TextId::PackageNameStringId);
-    return StampStringEntry(stamper, text, id, language, true) == StampOk ? EmbedStepOk : EmbedStepFailed;
+    platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
+    return StampStringEntry(stamper, text, ResourceId(TextId::PackageNameStringId), language, true, cause) == StampOk
+               ? EmbedStepOk
+               : EmbedStepFailed;
 }
 
-int InstallerBuilder::EmbedVersion(const std::u16string& versionText)
+int InstallerBuilder::EmbedVersion(const std::u16string& versionText, platform::MaybeCause* cause)
 {
-    platform::ClearFailure();
-    return StampVersion(stamper, versionText) == StampOk ? EmbedStepOk : EmbedStepFailed;
+    platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
+    return StampVersion(stamper, versionText, cause) == StampOk ? EmbedStepOk : EmbedStepFailed;
 }
 
-int InstallerBuilder::EmbedIcon(const std::u16string& iconPath)
+int InstallerBuilder::EmbedIcon(const std::u16string& iconPath, platform::MaybeCause* cause)
 {
-    platform::ClearFailure();
-    const StampResult result = StampIcons(stamper, iconPath, ResourceId(TextId::IconGroupId));
+    platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
+    const StampResult result = StampIcons(stamper, iconPath, ResourceId(TextId::IconGroupId), cause);
     if (result == StampOk) return EmbedStepOk;
     return result == StampIconImagesMissing ? EmbedIconSizesMissing : EmbedStepFailed;
 }
 
-int InstallerBuilder::EmbedPackage(const std::u16string& packagePath)
+int InstallerBuilder::EmbedPackage(const std::u16string& packagePath, platform::MaybeCause* cause)
 {
-    platform::ClearFailure();
-    const ResourceType type(LoadText(TextId::PackageResourceType));
-    const StampResult result =
-        StampFileResource(stamper, type, packagePath, ResourceId(TextId::PackageResourceId), true, progress);
+    platform::Tell(cause, std::nullopt);   // a step that fails without one names none of an earlier step
+    const StampResult result = StampFileResource(stamper, ResourceType(LoadText(TextId::PackageResourceType)), packagePath,
+                                                 ResourceId(TextId::PackageResourceId), true, progress, cause);
     return result == StampOk ? EmbedStepOk : EmbedStepFailed;
 }
 

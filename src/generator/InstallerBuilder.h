@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/FailureCause.h"
 #include "resources/StamperHandle.h"
 #include "settings/GenSettings.h"
 
@@ -23,10 +25,14 @@ enum BuildCode : int {
     IconSizesMissing = -10,
 };
 
-// The outcome of a build or of one of its steps: the build code and the text its message names.
+// The outcome of a build or of one of its steps: the build code, the text its message names and,
+// for a failure, why the file operation behind it failed where that is known.
 struct BuildResult {
-    int code = BuildOk;
+    BuildResult(int code = BuildOk, std::u16string argument = {}, platform::MaybeCause cause = std::nullopt)
+        : code(code), argument(std::move(argument)), cause(std::move(cause)) {}
+    int code;
     std::u16string argument;
+    platform::MaybeCause cause;
     bool operator==(const BuildResult&) const = default;
 };
 
@@ -42,7 +48,8 @@ public:
     InstallerBuilder(const InstallerBuilder&) = delete;
     InstallerBuilder& operator=(const InstallerBuilder&) = delete;
 
-    bool Prepare(const settings::GenSettings& record);
+    // False, with `cause` (when given) set where it is known, when there is no place to build in.
+    bool Prepare(const settings::GenSettings& record, platform::MaybeCause* cause = nullptr);
     BuildResult Build(BuildWarnings& warnings);
 
     BuildResult CopyTemplate();
@@ -50,11 +57,12 @@ public:
     BuildResult CopyToTarget();
     bool DeleteTempCopy();
 
-    int EmbedDisplayName(const std::u16string& text, std::uint16_t language);
-    int EmbedPackageName(const std::u16string& text, std::uint16_t language);
-    int EmbedVersion(const std::u16string& versionText);
-    int EmbedIcon(const std::u16string& iconPath);
-    int EmbedPackage(const std::u16string& packagePath);
+    // Each sets `cause` (when given) to why a failed step failed, where that is known.
+    int EmbedDisplayName(const std::u16string& text, std::uint16_t language, platform::MaybeCause* cause = nullptr);
+    int EmbedPackageName(const std::u16string& text, std::uint16_t language, platform::MaybeCause* cause = nullptr);
+    int EmbedVersion(const std::u16string& versionText, platform::MaybeCause* cause = nullptr);
+    int EmbedIcon(const std::u16string& iconPath, platform::MaybeCause* cause = nullptr);
+    int EmbedPackage(const std::u16string& packagePath, platform::MaybeCause* cause = nullptr);
 
     resources::StamperHandle stamper;
     settings::GenSettings settings;

@@ -35,8 +35,10 @@ constexpr char16_t InstanceMarkerName[] = u"Global\\PIGeneratorMutex";
 
 int InstallerGenerator::Generate()
 {
-    if (!builder.Prepare(settings)) {
+    platform::MaybeCause cause;
+    if (!builder.Prepare(settings, &cause)) {
         ReportError(TextId::GenerateFailedMessage);
+        if (cause) ReportCause(*cause);
         return RunFailed;
     }
     BuildWarnings warnings;
@@ -71,19 +73,23 @@ int InstallerGenerator::Validate()
 {
     int result = RunGoOn;
     ValidationWarnings warnings;
-    const int code = SettingsValidator::Check(settings, warnings);
+    platform::MaybeCause cause;
+    const int code = SettingsValidator::Check(settings, warnings, &cause);
     for (const auto& [warning, text] : warnings) {
         ReportValidationCode(warning, text, true);
         result = RunWarned;
     }
     if (code != ValidationOk) {
-        ReportValidationCode(code, std::u16string(), false);
+        ReportValidationCode(code, std::u16string(), false, cause);
         result = RunFailed;
     }
     return result;
 }
 
-void InstallerGenerator::ReportValidationCode(int code, const std::u16string& argument, bool asWarning)
+void InstallerGenerator::ReportCause(const platform::FailureCause&) {}
+
+void InstallerGenerator::ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
+                                              const platform::MaybeCause& cause)
 {
     TextId message{};
     bool takesArgument = true;
@@ -125,11 +131,12 @@ void InstallerGenerator::ReportValidationCode(int code, const std::u16string& ar
     if (!takesArgument) {
         if (asWarning) ReportWarning(message);
         else ReportError(message);
-        return;
+    } else {
+        const std::u16string& text = argument.empty() ? fallback : argument;
+        if (asWarning) ReportWarningFormatted(message, text);
+        else ReportErrorFormatted(message, text);
     }
-    const std::u16string& text = argument.empty() ? fallback : argument;
-    if (asWarning) ReportWarningFormatted(message, text);
-    else ReportErrorFormatted(message, text);
+    if (cause) ReportCause(*cause);
 }
 
 void InstallerGenerator::ReportBuildCode(const BuildResult& result, bool asWarning)
@@ -150,6 +157,7 @@ void InstallerGenerator::ReportBuildCode(const BuildResult& result, bool asWarni
     }
     if (asWarning) ReportWarningFormatted(message, result.argument);
     else ReportErrorFormatted(message, result.argument);
+    if (result.cause) ReportCause(*result.cause);
 }
 
 int InstallerGenerator::CheckSingleInstance()

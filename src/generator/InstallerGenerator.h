@@ -23,12 +23,15 @@ public:
     virtual void ReportSuccess() = 0;
     virtual void Close() = 0;
     virtual int Validate();
-    virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning);
+    virtual void ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
+                                      const platform::MaybeCause& cause = std::nullopt);
     virtual void ReportBuildCode(const BuildResult& result, bool asWarning);
     virtual void ReportErrorFormatted(text::TextId messageId, const std::u16string& argument) = 0;
     virtual void ReportError(text::TextId messageId) = 0;
     virtual void ReportWarningFormatted(text::TextId messageId, const std::u16string& argument) = 0;
     virtual void ReportWarning(text::TextId messageId) = 0;
+    // Why the entry just reported failed, for a mode that shows it; none show it by default.
+    virtual void ReportCause(const platform::FailureCause& cause);
     virtual int CheckSingleInstance();
     virtual int CheckOs();
     virtual bool IsWindowsVersionAtLeast(int major, int minor, int servicePackMajor);

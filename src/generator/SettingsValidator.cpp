@@ -30,32 +30,32 @@ std::u16string ExistencePath(const std::u16string& path)
 
 } // namespace
 
-int SettingsValidator::Check(GenSettings& record, ValidationWarnings& warnings)
+int SettingsValidator::Check(GenSettings& record, ValidationWarnings& warnings, platform::MaybeCause* cause)
 {
-    return SettingsValidator(record).Check(warnings);
+    return SettingsValidator(record).Check(warnings, cause);
 }
 
-int SettingsValidator::Check(ValidationWarnings& warnings)
+int SettingsValidator::Check(ValidationWarnings& warnings, platform::MaybeCause* cause)
 {
-    if (const int code = CheckPackage()) return code;
+    if (const int code = CheckPackage(cause)) return code;
     ApplyDefaults();
     // Before any downgrade, so that with `force` this error comes without warnings.
     if (const int code = CheckDisplayNames()) return code;
     if (const int code = CheckExtensions(warnings)) return code;
     if (const int code = CheckFileName(warnings)) return code;
     if (const int code = CheckVersionFormat(warnings)) return code;
-    if (const int code = CheckPaths(warnings)) return code;
+    if (const int code = CheckPaths(warnings, cause)) return code;
     // Last: only now are the folder and the name of the installer final.
     return CheckNotTemplate();
 }
 
-int SettingsValidator::CheckPackage()
+int SettingsValidator::CheckPackage(platform::MaybeCause* cause)
 {
     if (settings.sourceFile.empty()) return PackageMissing;
     StripQuotes(settings.sourceFile);
     if (!HasExtension(settings.sourceFile, settings.packageExtension)) return PackageExtensionWrong;
     if (!FileExists(settings.sourceFile)) {
-        platform::RecordLookupFailure(ExistencePath(settings.sourceFile), false);
+        platform::Tell(cause, platform::LookupFailure(ExistencePath(settings.sourceFile), false));
         return PackageNotFound;
     }
     // Refused before any work: such an installer would be made and then not start.
@@ -146,12 +146,12 @@ int SettingsValidator::CheckVersionFormat(ValidationWarnings& warnings)
     return ValidationOk;
 }
 
-int SettingsValidator::CheckPaths(ValidationWarnings& warnings)
+int SettingsValidator::CheckPaths(ValidationWarnings& warnings, platform::MaybeCause* cause)
 {
     StripQuotes(settings.targetPath);
     if (!platform::IsDirectory(settings.targetPath)) {
         if (!settings.force) {
-            platform::RecordLookupFailure(settings.targetPath, true);
+            platform::Tell(cause, platform::LookupFailure(settings.targetPath, true));
             return TargetFolderNotFound;
         }
         warnings.emplace(TargetFolderNotFound, settings.targetPath);
@@ -159,7 +159,7 @@ int SettingsValidator::CheckPaths(ValidationWarnings& warnings)
     }
     if (!settings.iconPath.empty() && !FileExists(settings.iconPath)) {
         if (!settings.force) {
-            platform::RecordLookupFailure(ExistencePath(settings.iconPath), false);
+            platform::Tell(cause, platform::LookupFailure(ExistencePath(settings.iconPath), false));
             return IconNotFound;
         }
         warnings.emplace(IconNotFound, settings.iconPath);

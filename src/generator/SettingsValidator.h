@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/FailureCause.h"
 #include "settings/GenSettings.h"
 
 namespace generator {
@@ -33,10 +34,11 @@ class SettingsValidator {
 public:
     explicit SettingsValidator(settings::GenSettings& record) : settings(record) {}
 
-    // 0 or the code of the first problem that stops the run; the record keeps every change made
-    // before that problem was found.
-    static int Check(settings::GenSettings& record, ValidationWarnings& warnings);
-    int Check(ValidationWarnings& warnings);
+    // 0 or the code of the first problem that stops the run, with `cause` (when given) set to why a
+    // file or folder it needs cannot be found; the record keeps every change made before that problem
+    // was found.
+    static int Check(settings::GenSettings& record, ValidationWarnings& warnings, platform::MaybeCause* cause = nullptr);
+    int Check(ValidationWarnings& warnings, platform::MaybeCause* cause = nullptr);
 
     // Drops one double quote from the front, then one from the end.
     static void StripQuotes(std::u16string& field);
@@ -63,13 +65,13 @@ public:
     void DefaultVersion();
 
 private:
-    int CheckPackage();
+    int CheckPackage(platform::MaybeCause* cause);
     void ApplyDefaults();
     int CheckDisplayNames() const;
     int CheckExtensions(ValidationWarnings& warnings);
     int CheckFileName(ValidationWarnings& warnings);
     int CheckVersionFormat(ValidationWarnings& warnings);
-    int CheckPaths(ValidationWarnings& warnings);
+    int CheckPaths(ValidationWarnings& warnings, platform::MaybeCause* cause);
     int CheckNotTemplate() const;
 
     settings::GenSettings& settings;

@@ -56,13 +56,17 @@ PeDataDirectory PeImage::Directory(int index) const
     return directories[static_cast<std::size_t>(index)];
 }
 
-FormatStatus PeImage::Open(const std::u16string& path)
+FormatStatus PeImage::Open(const std::u16string& path, platform::MaybeCause* cause)
 {
     Close();
     auto opened = std::make_shared<platform::InputFile>();
-    if (!opened->Open(path)) return FormatStatus::NotOpened;
+    if (!opened->Open(path)) {
+        platform::Tell(cause, opened->Cause());
+        return FormatStatus::NotOpened;
+    }
     const FormatStatus rc = Open(std::make_shared<FileSource>(opened));
     if (rc == FormatStatus::Ok) file = std::move(opened);
+    else platform::Tell(cause, opened->Cause());
     return rc;
 }
 

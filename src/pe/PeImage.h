@@ -48,8 +48,11 @@ public:
 
     // Checks the headers and the section table of the image in `image`, which the image then shares.
     FormatStatus Open(std::shared_ptr<const ByteSource> image);
-    // The same for a file, which stays open until Close.
-    FormatStatus Open(const std::u16string& path);
+    // The same for a file, which stays open until Close; `cause` (when given) tells why a failed
+    // open or read of the file failed.
+    FormatStatus Open(const std::u16string& path, platform::MaybeCause* cause = nullptr);
+    // Why the last read of the open file failed; none for an image not opened from a path.
+    platform::MaybeCause FileCause() const { return file ? file->Cause() : std::nullopt; }
     void Close();
 
     // Reads the resource directory into `tree`; the data stay in the source (ResourceData::FromSource).

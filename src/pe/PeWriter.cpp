@@ -7,12 +7,13 @@
 namespace pe {
 
 FormatStatus WriteWithResources(const PeImage& image, const ResourceTree& tree, const std::u16string& outPath,
-                                platform::Durability durability)
+                                platform::Durability durability, platform::MaybeCause* cause)
 {
     if (!image.Source()) return FormatStatus::NotOpened;
     RewritePlan plan;
     const FormatStatus rc = PlanRewrite(image, tree, plan);
-    return rc == FormatStatus::Ok ? WriteRewrite(plan, *image.Source(), outPath, durability) : rc;
+    if (rc != FormatStatus::Ok) platform::Tell(cause, image.FileCause());
+    return rc == FormatStatus::Ok ? WriteRewrite(plan, *image.Source(), outPath, durability, cause) : rc;
 }
 
 } // namespace pe

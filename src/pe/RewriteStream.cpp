@@ -49,6 +49,18 @@ public:
         return ok ? FormatStatus::Ok : FormatStatus::WriteFailed;
     }
 
+    // Why the run failed: the write, else the read of whichever file it broke off in.
+    platform::MaybeCause Cause() const
+    {
+        if (out.Cause()) return out.Cause();
+        if (input.File() && input.File()->Cause()) return input.File()->Cause();
+        for (const RsrcLayout::Blob& blob : plan.layout.blobs) {
+            const ByteSource* source = blob.data->source.get();
+            if (source && source->File() && source->File()->Cause()) return source->File()->Cause();
+        }
+        return std::nullopt;
+    }
+
 private:
     // Small pieces (headers, patches, directory, padding) gather in a buffer so they reach the file in
     // a few large writes.
@@ -204,10 +216,12 @@ private:
 } // namespace
 
 FormatStatus WriteRewrite(const RewritePlan& plan, const ByteSource& input, const std::u16string& outPath,
-                          platform::Durability durability)
+                          platform::Durability durability, platform::MaybeCause* cause)
 {
     Stream stream(plan, input);
-    return stream.Run(outPath, durability);
+    const FormatStatus status = stream.Run(outPath, durability);
+    if (status != FormatStatus::Ok) platform::Tell(cause, stream.Cause());
+    return status;
 }
 
 } // namespace pe

@@ -1,40 +1,18 @@
-// The one record of the latest failure; the program runs on one thread.
+// The two kinds of cause: the system's error, or a reason of the program's own.
 #include "platform/FailureCause.h"
 
 using text::TextId;
 
 namespace platform {
 
-namespace {
-
-std::optional<FailureCause>& Latest()
+FailureCause SystemFailure(const std::u16string& path, int systemError)
 {
-    static std::optional<FailureCause> latest;
-    return latest;
+    return FailureCause{path, SystemErrorText(systemError), {}};
 }
 
-} // namespace
-
-void RecordFailure(const std::u16string& path, int systemError)
+FailureCause TextFailure(const std::u16string& path, TextId reasonText)
 {
-    Latest() = FailureCause{path, SystemErrorText(systemError), {}};
-}
-
-void RecordFailureText(const std::u16string& path, TextId reasonText)
-{
-    Latest() = FailureCause{path, {}, reasonText};
-}
-
-void ClearFailure()
-{
-    Latest().reset();
-}
-
-std::optional<FailureCause> TakeFailure()
-{
-    std::optional<FailureCause> taken;
-    taken.swap(Latest());
-    return taken;
+    return FailureCause{path, {}, reasonText};
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-// Why the file operation that broke a step failed, kept for the report of that step.
+// Why a file operation failed, carried with the result of the step it broke.
 #pragma once
 
 #include <optional>
@@ -12,17 +12,24 @@ struct FailureCause {
     std::u16string path;
     std::u16string systemReason;       // the system's text for its error code; empty with reasonText
     std::optional<text::TextId> reasonText;  // else one of the program's texts
+    bool operator==(const FailureCause&) const = default;
 };
 
-// The latest record replaces an earlier one: the last failure on the way out is the one to name.
+// No cause: the step succeeded, or failed on something that is no file operation.
+using MaybeCause = std::optional<FailureCause>;
+
+FailureCause SystemFailure(const std::u16string& path, int systemError);
 // A text of the program's own is the reason where the system has no error for what went wrong.
-void RecordFailure(const std::u16string& path, int systemError);
-void RecordFailureText(const std::u16string& path, text::TextId reasonText);
-// Why nothing (or, with folderWanted, no folder) can be found at `path`, as a fresh look tells it.
-void RecordLookupFailure(const std::u16string& path, bool folderWanted);
-void ClearFailure();
-// The record, which is then gone.
-std::optional<FailureCause> TakeFailure();
+FailureCause TextFailure(const std::u16string& path, text::TextId reasonText);
+// Why nothing (or, with folderWanted, no folder) can be found at `path`, as a fresh look tells it;
+// none when the look finds what was wanted.
+MaybeCause LookupFailure(const std::u16string& path, bool folderWanted);
+
+// Sets `*out` when the caller asked for the cause.
+inline void Tell(MaybeCause* out, const MaybeCause& cause)
+{
+    if (out) *out = cause;
+}
 
 // The system's text for an error code (POSIX errno, Windows GetLastError).
 std::u16string SystemErrorText(int systemError);

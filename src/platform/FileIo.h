@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FailureCause.h"
+
 namespace platform {
 
 // Whether closing a written file waits until its bytes are on the disk. A file that is renamed over
@@ -18,7 +20,7 @@ class OutputFile;
 
 // A file opened for reading, shared with other readers and writers (as the resource reader opens a target).
 // Only a regular file opens; anything else (a folder, a FIFO, a device) fails at once without
-// blocking. A failed open or read records its cause (FailureCause.h).
+// blocking. A failed open or read keeps its cause, until the next open.
 class InputFile {
 public:
     InputFile() = default;
@@ -33,6 +35,7 @@ public:
     std::uint64_t Size() const { return size; }
     // Exactly `length` bytes at `offset`; false on any short read or a range past the end.
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+    const MaybeCause& Cause() const { return cause; }
 
 private:
     friend class OutputFile;
@@ -40,10 +43,11 @@ private:
     std::intptr_t handle = InvalidHandle;
     std::uint64_t size = 0;
     std::u16string path;   // for the cause of a failed read
+    mutable MaybeCause cause;   // a read is const to its readers
 };
 
 // A new file written front to back, with one way back to patch bytes already written.
-// A failed create or write records its cause.
+// A failed create or write keeps its cause, until the next create.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -69,6 +73,7 @@ public:
     // write, the flush or the close failed.
     bool Close();
     bool IsOpen() const { return handle != InvalidHandle; }
+    const MaybeCause& Cause() const { return cause; }
 
 private:
     // Closes any earlier file and starts the state of a new one at `name`.
@@ -79,6 +84,7 @@ private:
         durability = how;
         written = writtenBack = 0;
         path = name;
+        cause.reset();
     }
     void Appended(std::uint64_t length);
 
@@ -90,6 +96,7 @@ private:
     std::uint64_t written = 0;       // bytes appended so far
     std::uint64_t writtenBack = 0;   // of which writeback was started
     std::u16string path;
+    MaybeCause cause;
 };
 
 // Waits until the bytes of an existing file are on the disk; false when it cannot be opened or flushed.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FailureCause.h"
+
 namespace platform {
 
 #ifdef _WIN32
@@ -40,23 +42,26 @@ bool FileSize(const std::u16string& path, std::uint64_t& size);
 // Creates one folder; false when it cannot be created (also when something exists there).
 bool CreateFolder(const std::u16string& path);
 
-// The folder for temporary copies, ending in a separator; empty when none can be had.
+// The folder for temporary copies, ending in a separator; empty, with `cause` where one is known,
+// when none can be had.
 // POSIX: a private folder (mode 0700) made once per process under TMPDIR or /tmp, beside a lock file
 // that the process holds while it lives; both are removed at exit.
 // Windows: the same in the user's temporary folder, whose long form it starts with.
-std::u16string TempFolder();
+std::u16string TempFolder(MaybeCause* cause = nullptr);
 // Removes the temporary folders of this user's runs that are gone (killed, crashed), with what they
 // left half-written elsewhere; a folder whose run lives is left alone, however old.
 void SweepDeadTempFolders();
 
+// The operations below that can fail set `cause` (when given) to why, where the host tells it.
+
 // Copies a file, replacing an existing target.
-bool CopyFileReplacing(const std::u16string& from, const std::u16string& to);
+bool CopyFileReplacing(const std::u16string& from, const std::u16string& to, MaybeCause* cause = nullptr);
 // Renames a file over an existing one, atomically where the host can.
-bool RenameReplacing(const std::u16string& from, const std::u16string& to);
+bool RenameReplacing(const std::u16string& from, const std::u16string& to, MaybeCause* cause = nullptr);
 // The same for a scratch file `to` that need not survive a crash: POSIX moves it aside first and
 // deletes it after, because a rename over an existing file makes ext4 and btrfs write the new file
 // to the disk at once. False, with `to` as it was, when `from` cannot take its place.
-bool RenameOverScratch(const std::u16string& from, const std::u16string& to);
+bool RenameOverScratch(const std::u16string& from, const std::u16string& to, MaybeCause* cause = nullptr);
 // Deletes a file.
 bool RemoveFile(const std::u16string& path);
 

@@ -45,12 +45,16 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
     std::vector<IconGroupEntry> group;
     if (const StampResult rc = ReadIconGroup(update.Tree(), groupId, group); rc != StampOk) return rc;
     platform::InputFile file;
-    if (!file.Open(iconPath)) return StampSourceNotOpened;
+    if (!file.Open(iconPath)) {
+        cause = file.Cause();
+        return StampSourceNotOpened;
+    }
     const FileSource source(file);
     std::vector<IconFileEntry> images;
     if (const DataFormatStatus status = ReadIconFile(source, images); status != DataFormatStatus::Ok) {
-        // A failed read has recorded its own cause; anything else is the file's content.
-        if (status != DataFormatStatus::ReadFailed) platform::RecordFailureText(iconPath, TextId::NotAnIconFileReason);
+        // A failed read has its own cause; anything else is the file's content.
+        cause = status == DataFormatStatus::ReadFailed ? file.Cause()
+                                                       : platform::TextFailure(iconPath, TextId::NotAnIconFileReason);
         return StampResultOf(status);
     }
     // Every image must be there before the first one is written.
@@ -58,7 +62,10 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
     for (const IconGroupEntry& entry : group) {
         const IconFileEntry& image = images[static_cast<std::size_t>(FindIconImage(entry, images))];
         std::vector<std::uint8_t> data(image.bytesInImage);
-        if (!source.ReadAt(image.imageOffset, data)) return StampSourceNotRead;
+        if (!source.ReadAt(image.imageOffset, data)) {
+            cause = file.Cause();
+            return StampSourceNotRead;
+        }
         // The images after the first begin cycles of their own.
         if (!update.Active() && Begin(update) != StampOk) return StampUpdateFailed;
         const bool edited = update.Update(ResourceKey::Id(ResourceTypeIcon), NameKey(entry.iconId), LanguageEnglishUs,

@@ -43,13 +43,16 @@ ResourceKey TypeKey(const ResourceType& type)
 StampResult ResourceStamper::Begin(ResourceUpdate& update) const
 {
     if (targetPath.empty()) return StampTargetNotLoadable;
-    return StampResultOf(update.Begin(targetPath, durability));
+    const FormatStatus begun = update.Begin(targetPath, durability);
+    if (begun != FormatStatus::Ok) cause = update.Cause();
+    return StampResultOf(begun);
 }
 
-StampResult ResourceStamper::End(ResourceUpdate& update, bool edited)
+StampResult ResourceStamper::End(ResourceUpdate& update, bool edited) const
 {
     // A commit that fails for whatever reason, a target that changed meanwhile included, wrote nothing.
     const FormatStatus ended = update.End(!edited);
+    if (ended != FormatStatus::Ok) cause = update.Cause();
     return edited && ended == FormatStatus::Ok ? StampOk : StampUpdateFailed;
 }
 
@@ -63,6 +66,7 @@ StampResult ResourceStamper::StampFileResource(const ResourceType& type, const s
     if (begun && mustExist && !FindAsLoader(update.Tree(), TypeKey(type), NameKey(id))) return StampResourceMissing;
     auto source = std::make_shared<platform::InputFile>();
     if (!source->Open(sourcePath)) {
+        cause = source->Cause();
         WriteOpenFailure(platform::OpenFailureCode(sourcePath), sourcePath);
         return StampSourceNotOpened;
     }

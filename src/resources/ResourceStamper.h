@@ -55,16 +55,21 @@ public:
     // such group, or it is shorter than its count says.
     static StampResult ReadIconGroup(const pe::ResourceTree& resources, std::uint32_t groupId,
                                      std::vector<formats::IconGroupEntry>& group);
+    // Why the step that failed last did, where a file operation or the content of a file tells it;
+    // each stamping operation on a handle starts without one.
+    const platform::MaybeCause& Cause() const { return cause; }
+    void ForgetCause() const { cause.reset(); }
 
 private:
     // Starts a cycle on the target: StampOk, or StampTargetNotLoadable when the path is empty or the
     // target cannot be read.
     StampResult Begin(ResourceUpdate& update) const;
     // Ends the cycle, committing it when `edited`: StampOk only for a commit that succeeded.
-    static StampResult End(ResourceUpdate& update, bool edited);
+    StampResult End(ResourceUpdate& update, bool edited) const;
 
     std::u16string targetPath;
     platform::Durability durability;
+    mutable platform::MaybeCause cause;   // the steps are const to their callers
 };
 
 } // namespace resources

@@ -2,6 +2,7 @@
 #include "resources/ResourceUpdate.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileMove.h"
 #include "platform/Platform.h"
 #include "pe/PeImage.h"
 #include "pe/PeWriter.h"
@@ -25,9 +26,11 @@ ResourceUpdate::~ResourceUpdate()
 FormatStatus ResourceUpdate::Begin(const std::u16string& path, platform::Durability durability)
 {
     if (active) End(true);
-    FormatStatus status = image->Open(path);
+    cause.reset();
+    FormatStatus status = image->Open(path, &cause);
     if (status == FormatStatus::Ok) status = image->ReadResources(tree);
     if (status != FormatStatus::Ok) {
+        if (!cause) cause = image->FileCause();
         tree.Clear();
         image->Close();
         return status;
@@ -65,16 +68,15 @@ FormatStatus ResourceUpdate::End(bool discard)
 {
     if (!active) return FormatStatus::NotOpened;
     FormatStatus status = FormatStatus::Ok;
+    cause.reset();
     if (!discard) {
         const std::u16string temp = platform::SiblingTempPath(targetPath);
-        status = WriteWithResources(*image, tree, temp, targetDurability);
+        status = WriteWithResources(*image, tree, temp, targetDurability, &cause);
         // The new file must be complete and the target released before it is renamed over.
         tree.Clear();
         image->Close();
         if (status == FormatStatus::Ok) platform::CopyPermissions(targetPath, temp);
-        const bool scratch = targetDurability != platform::Durability::Synced;
-        if (status == FormatStatus::Ok && !(scratch ? platform::RenameOverScratch(temp, targetPath)
-                                                    : platform::RenameReplacing(temp, targetPath)))
+        if (status == FormatStatus::Ok && !platform::RenameNewVersion(temp, targetPath, targetDurability, &cause))
             status = FormatStatus::WriteFailed;
         if (status != FormatStatus::Ok) platform::RemoveFile(temp);
     }

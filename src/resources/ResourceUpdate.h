@@ -24,8 +24,8 @@ public:
     ResourceUpdate& operator=(const ResourceUpdate&) = delete;
 
     // Reads the target's resources, keeping all of them. Not Ok when the target is missing or is
-    // not a PE image we can rewrite; nothing is written then. A Scratch target (our own temporary
-    // copy) is replaced by its new file without waiting for the disk.
+    // not a PE image we can rewrite; nothing is written then. The platform picks from `durability`
+    // how the new file is written and renamed over the target.
     pe::FormatStatus Begin(const std::u16string& path, platform::Durability durability = platform::Durability::Synced);
     // Replaces the resource of equal type, name and language (keeping its code page), else adds it.
     // Zero bytes store a zero-byte resource, not a deletion.
@@ -40,6 +40,8 @@ public:
     // commit succeeded, or for a discard of a begun cycle; NotOpened when no cycle was begun. The
     // target is unchanged on failure.
     pe::FormatStatus End(bool discard);
+    // Why the last Begin or End failed, where a file operation tells it.
+    const platform::MaybeCause& Cause() const { return cause; }
 
     bool Active() const { return active; }
     // The target's resources as read by Begin, with this cycle's edits: what the steps of the cycle
@@ -52,6 +54,7 @@ private:
     std::u16string targetPath;
     platform::Durability targetDurability = platform::Durability::Synced;
     bool active = false;
+    platform::MaybeCause cause;
 };
 
 } // namespace resources

@@ -35,10 +35,9 @@ std::uint16_t SupportedLanguage(std::int32_t number)
     return 0;
 }
 
-// Why the file operation that just failed did, as the platform recorded it.
-std::u16string LastCause()
+// Why the file operation failed, as the platform tells it.
+std::u16string ReasonOf(const platform::MaybeCause& cause)
 {
-    const std::optional<platform::FailureCause> cause = platform::TakeFailure();
     if (!cause) return u"unknown cause";
     return cause->reasonText ? LoadText(*cause->reasonText) : cause->systemReason;
 }
@@ -65,9 +64,10 @@ int GenSettingsFile::AssignSettings(const GenSettings& settings)
 
 int GenSettingsFile::LoadFrom(const std::u16string& path)
 {
+    loadFailure.reset();
     if (!platform::PathExists(path)) return SettingsFileMissing;
     XmlParser::PrepareThread();
-    if (!parser.Load(path)) return SettingsFileUnreadable;
+    if (!parser.Load(path, &loadFailure)) return SettingsFileUnreadable;
     return ReadRecord();
 }
 
@@ -106,7 +106,6 @@ void GenSettingsFile::ReadLocalizedNames(const XmlNode& installer)
 int GenSettingsFile::SaveTo(const std::u16string& path)
 {
     saveFailure.clear();
-    platform::ClearFailure();
     if (path.empty()) return Failed(SettingsFileNotWritable, u"no path for the settings file");
     if (platform::IsDirectory(path)) return Failed(SettingsFileNotWritable, u"a folder is in the way");
     XmlParser::PrepareThread();
@@ -114,10 +113,11 @@ int GenSettingsFile::SaveTo(const std::u16string& path)
     WriteRecord();
     // The parser's save writes beside the target and renames over it, so the stored settings
     // survive every failure on the way.
-    switch (parser.Save(path)) {
+    platform::MaybeCause cause;
+    switch (parser.Save(path, &cause)) {
     case XmlSaveResult::Saved: return SettingsFileOk;
-    case XmlSaveResult::NotCreated: return Failed(SettingsFileNotWritable, LastCause());
-    case XmlSaveResult::NotWritten: return Failed(SettingsFileUnreadable, LastCause());
+    case XmlSaveResult::NotCreated: return Failed(SettingsFileNotWritable, ReasonOf(cause));
+    case XmlSaveResult::NotWritten: return Failed(SettingsFileUnreadable, ReasonOf(cause));
     case XmlSaveResult::NoPath:
     case XmlSaveResult::NoDocument: break;
     }

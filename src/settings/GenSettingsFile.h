@@ -33,6 +33,7 @@ public:
     XmlParser parser;
     std::u16string programVersion;  // ProductVersion of the running program, as its version resource has it
     std::u16string saveFailure;     // why the last SaveTo failed; empty after a success
+    platform::MaybeCause loadFailure;   // why the last LoadFrom could not read the file, where known
 
 private:
     int ReadRecord();

@@ -18,16 +18,21 @@ namespace {
 // Fills the open sibling file, waits for the disk and renames it over the target; the file is
 // closed whatever happens, so that it can be removed.
 bool WriteReplacing(platform::OutputFile& file, const std::string& bytes, const std::u16string& temporary,
-                    const std::u16string& target)
+                    const std::u16string& target, platform::MaybeCause* cause)
 {
     if (!file.Write(bytes.data(), bytes.size())) {
+        platform::Tell(cause, file.Cause());
         file.Close();
         return false;
     }
     // The replacement keeps the mode the user gave the old file (a private file stays private).
     if (platform::PathExists(target)) platform::CopyPermissions(target, temporary);
     // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
-    if (!file.Close() || !platform::RenameReplacing(temporary, target)) return false;
+    if (!file.Close()) {
+        platform::Tell(cause, file.Cause());
+        return false;
+    }
+    if (!platform::RenameReplacing(temporary, target, cause)) return false;
     // The rename itself is durable only with the folder that holds it.
     platform::SyncFolder(platform::RemoveFileSpec(target));
     return true;
@@ -35,7 +40,7 @@ bool WriteReplacing(platform::OutputFile& file, const std::string& bytes, const 
 
 } // namespace
 
-XmlSaveResult XmlParser::Save(const std::u16string& path)
+XmlSaveResult XmlParser::Save(const std::u16string& path, platform::MaybeCause* cause)
 {
     const std::u16string target = path.empty() ? loadedPath : path;
     if (target.empty()) return XmlSaveResult::NoPath;
@@ -43,8 +48,11 @@ XmlSaveResult XmlParser::Save(const std::u16string& path)
     if (!Serialize(bytes)) return XmlSaveResult::NoDocument;
     const std::u16string temporary = platform::SiblingTempPath(target);
     platform::OutputFile file;
-    if (!file.Create(temporary)) return XmlSaveResult::NotCreated;
-    if (WriteReplacing(file, bytes, temporary, target)) return XmlSaveResult::Saved;
+    if (!file.Create(temporary)) {
+        platform::Tell(cause, file.Cause());
+        return XmlSaveResult::NotCreated;
+    }
+    if (WriteReplacing(file, bytes, temporary, target, cause)) return XmlSaveResult::Saved;
     platform::RemoveFile(temporary);
     return XmlSaveResult::NotWritten;
 }

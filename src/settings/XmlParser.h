@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FailureCause.h"
 #include "text/TextId.h"
 
 namespace settings {
@@ -61,7 +62,8 @@ public:
     // True when the file is one well-formed XML 1.0 document: no document type declaration, no
     // entity references but the five predefined ones and character references, no duplicate
     // attribute, proper UTF-8 or UTF-16 (or a declared encoding), nesting within MaxDepth.
-    bool Load(const std::u16string& path);
+    // `cause` (when given) tells why the file could not be read, where it could not.
+    bool Load(const std::u16string& path, platform::MaybeCause* cause = nullptr);
     // Load from a text held in memory, by the same rules; the loaded path stays as it was.
     bool LoadFromText(const std::u16string& text);
     // The document as the engine serialises it; false without a document element.
@@ -69,7 +71,8 @@ public:
     // Writes Serialize's bytes to the file; an empty path saves to the path of the last Load. The
     // bytes go into a sibling file, which keeps an old file's permissions and is synced before it is
     // renamed over the path, so the old file survives every failure on the way.
-    XmlSaveResult Save(const std::u16string& path = {});
+    // `cause` (when given) tells why a file could not be created, written or renamed.
+    XmlSaveResult Save(const std::u16string& path = {}, platform::MaybeCause* cause = nullptr);
     bool Unload();
 
     // Deepest nesting of elements a document may have, the document element being level 1.

@@ -66,10 +66,11 @@ int InteractiveGenerator::AcceptDialogInput()
     return Validate();
 }
 
-void InteractiveGenerator::ReportValidationCode(int code, const std::u16string& argument, bool asWarning)
+void InteractiveGenerator::ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
+                                                const platform::MaybeCause& cause)
 {
     if (!asWarning) refusedCode = code;
-    InstallerGenerator::ReportValidationCode(code, argument, asWarning);
+    InstallerGenerator::ReportValidationCode(code, argument, asWarning, cause);
 }
 
 void InteractiveGenerator::ReportSuccess()

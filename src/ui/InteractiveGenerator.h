@@ -26,7 +26,8 @@ public:
     void ReportWarningFormatted(text::TextId messageId, const std::u16string& argument) override;
     void ReportWarning(text::TextId messageId) override;
     // Also notes which problem refused the inputs, so that the dialog can lead the user to it.
-    void ReportValidationCode(int code, const std::u16string& argument, bool asWarning) override;
+    void ReportValidationCode(int code, const std::u16string& argument, bool asWarning,
+                              const platform::MaybeCause& cause = std::nullopt) override;
 
     // Called by the dialog's Generate after it has read its controls: stores the six texts and
     // validates them; 1 lets the dialog close.

@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cli_e2e  # noqa: E402
-from cli_e2e import CAUSE, TEMPLATE, check, equal, expect_installer, all_languages, success  # noqa: E402
+from cli_e2e import CAUSE, TEMPLATE, check, equal, expect_installer, all_languages, success, warning  # noqa: E402
 
 CORRUPT = ("The file \"{}\" may be corrupt. You may need to reinstall Packwright and run it again.")
 PACKAGE_FAILED = "Failed to embed the qpk file into the .exe file. " + CORRUPT
@@ -298,6 +298,50 @@ def case_full_temp_folder(ws):
     check(lines[1].startswith(CAUSE + ws.temp + "/packwright-") and lines[1].endswith(": No space left on device"),
           f"cause line {lines[1]!r}")
     equal(os.listdir(out), [], "target folder")
+
+
+def case_forced_causes(ws):
+    """-Force: each downgraded warning and the error after it show their own causes, none misplaced."""
+    package = ws.package()
+    template = ws.host.path(os.path.join(ws.bin, TEMPLATE))
+    icons = ws.host.options.icons
+    cursor = open(os.path.join(icons, "test-cursor.cur"), "rb").read()
+    no48 = ws.file("i/no48.ico", open(os.path.join(icons, "test-no48x24.ico"), "rb").read())
+    # What the icon switch names decides what is wrong: its name (a warning of validation, no file
+    # read), its content (the read that refused it is the cause), or its sizes (no file failed).
+    out = ws.folder("out")
+    for icon, entry, reason in [
+            (ws.file("i/pointer.cur", cursor), warning("You must enter a valid icon file."), None),
+            (ws.file("i/pointer.ico", cursor), warning(ICON_FAILED.format(template)), "Not a valid icon file")]:
+        for existing in os.listdir(out):
+            os.remove(os.path.join(out, existing))
+        result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon),
+                     "-Force")
+        expect(ws, result, 2, [entry, success(ws.host.path(out), "demo.exe")], {entry: f"{icon}: {reason}"} if reason else {})
+
+    # The build's warning comes before the failure that ends it; the failure's cause follows the failure.
+    sizes = warning(f'Failed to embed the icon into the installer. The icon file "{ws.host.path(no48)}" does not '
+                    'contain all of the required icon sizes. For the full requirements please check the Packwright '
+                    'Tool Guide.')
+    locked = ws.folder("locked")
+    arguments = ["-File", ws.host.path(package), "-TargetDir", ws.host.path(locked), "-Icon", ws.host.path(no48),
+                 "-Force"]
+    if ws.host.windows:
+        subprocess.run(["mount", "--bind", locked, locked], check=True)
+        try:
+            subprocess.run(["mount", "-o", "remount,ro,bind", locked, locked], check=True)
+            result = run(ws, *arguments)
+        finally:
+            subprocess.run(["umount", locked], check=True)
+        cli_e2e.expect_run(ws, result, 1, sizes, WRITE_FAILED.format(ws.host.path(locked)))
+        return
+    result = run(ws, *arguments, wrap=cli_e2e.write_protected(ws, locked))
+    cli_e2e.expect_run(ws, result, 1, sizes, WRITE_FAILED.format(locked))
+    lines = result.stderr.decode("utf-8", "surrogateescape").split("\n")
+    equal(len(lines), 4, f"lines on standard error: {lines!r}")
+    equal(lines[:2], [sizes, WRITE_FAILED.format(locked)], "the two entries, with no cause between them")
+    check(lines[2].startswith(f"{CAUSE}{locked}/.demo.exe.") and lines[2].endswith(": Read-only file system"),
+          f"cause line {lines[2]!r}")
 
 
 def temp_folder(ws, result):

@@ -1,6 +1,8 @@
 // The build of one installer against small fixture templates, read back through the PE reader.
 #include "BuilderFixture.h"
 
+#include <tuple>
+
 using namespace generator;
 using platform::ToUtf8;
 using pe::ResourceKey;
@@ -18,6 +20,19 @@ using settings::Version;
 using namespace buildertest;
 
 namespace {
+
+// A result as the tests can know it on every host: its cause reduced to the file it names.
+using Outcome = std::tuple<int, std::u16string, std::u16string>;
+Outcome Told(const BuildResult& result)
+{
+    return {result.code, result.argument, result.cause ? result.cause->path : u"<no cause>"};
+}
+std::vector<Outcome> Told(const BuildWarnings& warnings)
+{
+    std::vector<Outcome> told;
+    for (const BuildResult& warning : warnings) told.push_back(Told(warning));
+    return told;
+}
 
 const ResourceKey BinType = ResourceKey::Name(u"BIN");
 const ResourceKey IconType = ResourceKey::Id(ResourceTypeIcon);
@@ -148,16 +163,21 @@ TEST_F(BuilderTest, FailuresAndForceDowngrades)
         if (c.packageMissing) record.Set(SourceFile, platform::JoinPath(packages, u"gone.qpk"));
         const auto tempBefore = Listing(platform::TempFolder());
 
-        // Each code names the template it was stamping, except an icon file that lacks a size.
+        // Each code names the template it was stamping, except an icon file that lacks a size. A file
+        // that cannot be read is the cause, of a warning as of an error; a content the stamp refuses is none.
         const std::u16string templateFile = platform::JoinPath(FixtureFolder(c.variant), variantTemplate);
         const auto named = [&](int code) {
-            return BuildResult{code, code == BuildOk ? u"" : code == IconSizesMissing ? record.Get(IconPath) : templateFile};
+            const std::u16string unread = code == EmbedIconFailed     ? record.Get(IconPath)
+                                          : code == EmbedPackageFailed ? record.Get(SourceFile)
+                                                                       : u"<no cause>";
+            return Outcome{code, code == BuildOk ? u"" : code == IconSizesMissing ? record.Get(IconPath) : templateFile,
+                           c.packageMissing || icon == "missing" ? unread : u"<no cause>"};
         };
-        BuildWarnings expectedWarnings;
+        std::vector<Outcome> expectedWarnings;
         for (const int warning : c.warnings) expectedWarnings.push_back(named(warning));
         BuildWarnings warnings;
-        EXPECT_EQ(Run(record, c.variant, warnings), named(c.code));
-        EXPECT_EQ(warnings, expectedWarnings);
+        EXPECT_EQ(Told(Run(record, c.variant, warnings)), named(c.code));
+        EXPECT_EQ(Told(warnings), expectedWarnings);
         EXPECT_EQ(Listing(platform::TempFolder()), tempBefore) << "temporary copy left behind";
         EXPECT_EQ(Listing(output), std::set<std::u16string>{u"demo.exe"});
         if (c.code != BuildOk) {
@@ -228,12 +248,21 @@ TEST_F(BuilderTest, UnwritableTargetGetsNothingAfterAFullEmbedding)
     BuildWarnings warnings;
     ASSERT_EQ(builder.EmbedResources(warnings).code, BuildOk);
     EXPECT_EQ(ResourceBytes(builder.tempCopyPath, BinType, 300, 1033), packageBytes);
-    EXPECT_EQ(builder.CopyToTarget(), (BuildResult{TargetWriteFailed, platform::JoinPath(blocker, u"out")}));
+    // The cause is the copy that could not be made in the folder, not the folder's name alone.
+    const BuildResult copied = builder.CopyToTarget();
+    EXPECT_EQ(copied.code, TargetWriteFailed);
+    EXPECT_EQ(copied.argument, platform::JoinPath(blocker, u"out"));
+    ASSERT_TRUE(copied.cause);
+    EXPECT_EQ(copied.cause->path.rfind(platform::JoinPath(blocker, u"out"), 0), 0u);
     EXPECT_EQ(builder.targetFolder, platform::JoinPath(blocker, u"out"));
     EXPECT_TRUE(builder.DeleteTempCopy());
 
     const auto tempBefore = Listing(platform::TempFolder());
-    EXPECT_EQ(Run(record, "full", warnings), (BuildResult{TargetWriteFailed, platform::JoinPath(blocker, u"out")}));
+    const BuildResult built = Run(record, "full", warnings);
+    EXPECT_EQ((BuildResult{built.code, built.argument}), (BuildResult{TargetWriteFailed, platform::JoinPath(blocker, u"out")}));
+    ASSERT_TRUE(built.cause);
+    EXPECT_EQ(built.cause->path.rfind(platform::JoinPath(blocker, u"out"), 0), 0u);
+    EXPECT_EQ(built.cause->systemReason, copied.cause->systemReason) << "the same failure, the same reason";
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(Listing(platform::TempFolder()), tempBefore);
 }
@@ -243,7 +272,9 @@ TEST_F(BuilderTest, ATemplateCopyThatCannotBeWrittenNamesTheTempFolder)
     GenSettings record = Record();
     record.Set(TargetFile, platform::JoinPath(u"no-such-folder", u"demo.exe"));
     BuildWarnings warnings;
-    EXPECT_EQ(Run(record, "full", warnings), (BuildResult{TempWriteFailed, platform::TempFolder()}));
+    const BuildResult built = Run(record, "full", warnings);
+    EXPECT_EQ(Told(built), (Outcome{TempWriteFailed, platform::TempFolder(),
+                                    platform::TempFolder() + platform::PathSeparator + record.Get(TargetFile)}));
     EXPECT_TRUE(Listing(output).empty());
 }
 

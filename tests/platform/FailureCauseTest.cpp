@@ -1,48 +1,51 @@
-// The record of the latest failure, and the line that shows it.
+// The cause a failed file operation keeps with its result, and the line that shows it.
 #include <gtest/gtest.h>
 
 #include "cli/RunLog.h"
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
+#include "platform/Platform.h"
 #include "support/ScratchFolder.h"
 
 using namespace platform;
 using text::TextId;
 using cli::RunLog;
 
-TEST(FailureCause, TheLatestRecordIsTakenOnce)
+TEST(FailureCause, TheLineNamesTheFileAndTheReason)
 {
-    platform::ClearFailure();
-    EXPECT_FALSE(platform::TakeFailure());
-    platform::RecordFailureText(u"a", TextId::FileShrankReason);
-    platform::RecordFailureText(u"b", TextId::NotRegularFileReason);
-    const auto cause = platform::TakeFailure();
-    ASSERT_TRUE(cause);
-    EXPECT_EQ(RunLog::CauseLine(*cause), u"  cause: b: Not a regular file");
-    EXPECT_FALSE(platform::TakeFailure());
+    EXPECT_EQ(RunLog::CauseLine(platform::TextFailure(u"b", TextId::NotRegularFileReason)),
+              u"  cause: b: Not a regular file");
 }
 
-TEST(FailureCause, AFailedOpenNamesTheFileAndTheReason)
+TEST(FailureCause, EachFileKeepsItsOwnCause)
 {
     const ScratchFolder scratch;
     const std::u16string& folder = scratch.Path();
     const std::u16string missing = scratch.File(u"missing.qpk");
-    platform::ClearFailure();
     platform::InputFile file;
     EXPECT_FALSE(file.Open(missing));
-    auto cause = platform::TakeFailure();
-    ASSERT_TRUE(cause);
-    EXPECT_EQ(cause->path, missing);
-    EXPECT_FALSE(cause->systemReason.empty());
-    EXPECT_FALSE(cause->reasonText);
+    ASSERT_TRUE(file.Cause());
+    EXPECT_EQ(file.Cause()->path, missing);
+    EXPECT_FALSE(file.Cause()->systemReason.empty());
+    EXPECT_FALSE(file.Cause()->reasonText);
 
-    // A folder opens nowhere; a successful open records nothing.
-    EXPECT_FALSE(file.Open(folder));
-    cause = platform::TakeFailure();
-    ASSERT_TRUE(cause);
-    EXPECT_EQ(cause->path, folder);
+    // A later failure of another file leaves this one's cause as it is.
+    platform::InputFile other;
+    EXPECT_FALSE(other.Open(folder));
+    ASSERT_TRUE(other.Cause());
+    EXPECT_EQ(other.Cause()->path, folder);
+    EXPECT_EQ(file.Cause()->path, missing);
+
+    // A successful open or create starts without one.
     EXPECT_TRUE(file.Open(scratch.Write(u"real.qpk", "bytes")));
-    EXPECT_FALSE(platform::TakeFailure());
+    EXPECT_FALSE(file.Cause());
+    const std::u16string unmakeable = platform::JoinPath(missing, u"x");
+    platform::OutputFile out;
+    EXPECT_FALSE(out.Create(unmakeable));
+    ASSERT_TRUE(out.Cause());
+    EXPECT_EQ(out.Cause()->path, unmakeable);
+    EXPECT_TRUE(out.Create(scratch.File(u"made")));
+    EXPECT_FALSE(out.Cause());
 }
 
 TEST(FailureCause, TheLogKeepsToValidUtf16)

@@ -13,12 +13,13 @@ std::u16string SystemErrorText(int systemError)
     return FromUtf8(std::strerror(systemError));
 }
 
-void RecordLookupFailure(const std::u16string& path, bool folderWanted)
+MaybeCause LookupFailure(const std::u16string& path, bool folderWanted)
 {
     struct stat info;
-    if (path.empty()) RecordFailure(path, ENOENT);
-    else if (stat(PathToNative(path).c_str(), &info) != 0) RecordFailure(path, errno);
-    else if (folderWanted && !S_ISDIR(info.st_mode)) RecordFailure(path, ENOTDIR);
+    if (path.empty()) return SystemFailure(path, ENOENT);
+    if (stat(PathToNative(path).c_str(), &info) != 0) return SystemFailure(path, errno);
+    if (folderWanted && !S_ISDIR(info.st_mode)) return SystemFailure(path, ENOTDIR);
+    return std::nullopt;
 }
 
 } // namespace platform

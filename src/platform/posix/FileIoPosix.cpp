@@ -101,22 +101,23 @@ bool CopyRange(int in, std::uint64_t offset, int out, std::uint64_t length, Copy
 bool InputFile::Open(const std::u16string& name)
 {
     Close();
+    cause.reset();
     if (name.empty()) {
-        RecordFailure(name, ENOENT);
+        cause = SystemFailure(name, ENOENT);
         return false;
     }
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer, a device may wait too.
     const int fd = open(PathToNative(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        RecordFailure(name, errno);
+        cause = SystemFailure(name, errno);
         return false;
     }
     struct stat info;
     const bool known = fstat(fd, &info) == 0;
     if (!known || !S_ISREG(info.st_mode)) {
-        if (!known) RecordFailure(name, errno);
-        else if (S_ISDIR(info.st_mode)) RecordFailure(name, EISDIR);
-        else RecordFailureText(name, TextId::NotRegularFileReason);
+        if (!known) cause = SystemFailure(name, errno);
+        else if (S_ISDIR(info.st_mode)) cause = SystemFailure(name, EISDIR);
+        else cause = TextFailure(name, TextId::NotRegularFileReason);
         close(fd);
         return false;
     }
@@ -143,8 +144,8 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
     while (length > 0) {
         const ssize_t done = pread(Fd(handle), out, length, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
-        if (done < 0) RecordFailure(path, errno);
-        if (done == 0) RecordFailureText(path, TextId::FileShrankReason);
+        if (done < 0) cause = SystemFailure(path, errno);
+        if (done == 0) cause = TextFailure(path, TextId::FileShrankReason);
         if (done <= 0) return false;
         out += done;
         offset += static_cast<std::uint64_t>(done);
@@ -159,7 +160,7 @@ bool OutputFile::Create(const std::u16string& name, Durability how)
     if (name.empty()) return false;
     const int fd = open(PathToNative(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        RecordFailure(name, errno);
+        cause = SystemFailure(name, errno);
         return false;
     }
     handle = fd;
@@ -181,7 +182,7 @@ bool OutputFile::Commit(const std::u16string& name)
     if (handle == InvalidHandle || failed) return false;
     if (durability == Durability::Synced && !synced) {
         if (fsync(Fd(handle)) != 0) {
-            RecordFailure(path, errno);
+            cause = SystemFailure(path, errno);
             return !(failed = true);
         }
         synced = true;
@@ -189,7 +190,7 @@ bool OutputFile::Commit(const std::u16string& name)
     // Through /proc, since linking the descriptor itself (AT_EMPTY_PATH) needs a privilege.
     const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle));
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, PathToNative(name).c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        RecordFailure(name, errno);
+        cause = SystemFailure(name, errno);
         return false;
     }
     path = name;
@@ -200,7 +201,7 @@ bool OutputFile::SetPermissions(std::uint32_t mode)
 {
     if (handle == InvalidHandle || failed) return false;
     if (fchmod(Fd(handle), static_cast<mode_t>(mode & 07777)) == 0) return true;
-    RecordFailure(path, errno);
+    cause = SystemFailure(path, errno);
     return !(failed = true);
 }
 
@@ -220,7 +221,7 @@ bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
     if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, nullptr)) {
-        RecordFailure(path, errno);
+        cause = SystemFailure(path, errno);
         failed = true;
     } else {
         Appended(length);
@@ -241,9 +242,9 @@ bool OutputFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::ui
         const std::uint64_t piece = std::min<std::uint64_t>(length, WritebackChunk);
         CopyBreak broke;
         if (!CopyRange(Fd(source.handle), offset, Fd(handle), piece, way, broke)) {
-            if (broke.inSource && broke.error == 0) RecordFailureText(source.path, TextId::FileShrankReason);
-            else if (broke.inSource) RecordFailure(source.path, broke.error);
-            else RecordFailure(path, broke.error);
+            if (broke.inSource && broke.error == 0) cause = TextFailure(source.path, TextId::FileShrankReason);
+            else if (broke.inSource) cause = SystemFailure(source.path, broke.error);
+            else cause = SystemFailure(path, broke.error);
             failed = true;
         } else {
             Appended(piece);
@@ -259,7 +260,7 @@ bool OutputFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t le
     if (handle == InvalidHandle || failed) return false;
     off_t at = static_cast<off_t>(offset);
     if (!WriteAll(Fd(handle), static_cast<const std::uint8_t*>(bytes), length, &at)) {
-        RecordFailure(path, errno);
+        cause = SystemFailure(path, errno);
         failed = true;
     }
     return !failed;
@@ -270,11 +271,11 @@ bool OutputFile::Close()
     if (handle == InvalidHandle) return !failed;
     // A full or failing disk may only show here, when the written bytes reach it.
     if (durability == Durability::Synced && !synced && fsync(Fd(handle)) != 0) {
-        RecordFailure(path, errno);
+        cause = SystemFailure(path, errno);
         failed = true;
     }
     if (close(Fd(handle)) != 0) {
-        RecordFailure(path, errno);
+        cause = SystemFailure(path, errno);
         failed = true;
     }
     handle = InvalidHandle;

@@ -47,10 +47,25 @@ bool MoveOverIfSameVolume(const std::u16string& from, const std::u16string& to)
     return (!replaces || SyncFile(from)) && std::rename(PathToNative(from).c_str(), PathToNative(to).c_str()) == 0;
 }
 
-bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
+Durability PrivateCopyDurability(const std::u16string& privateCopy, const std::u16string& finalPath)
+{
+    const bool replaces = PathExists(finalPath);
+    return replaces && MovesWithinVolume(FolderOf(privateCopy), FolderOf(finalPath)) ? Durability::Staged
+                                                                                      : Durability::Scratch;
+}
+
+bool RenameNewVersion(const std::u16string& from, const std::u16string& to, Durability durability, MaybeCause* cause)
+{
+    return durability == Durability::Synced ? RenameReplacing(from, to, cause) : RenameOverScratch(from, to, cause);
+}
+
+bool CopyIntoPlace(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
     InputFile in;
-    if (!in.Open(from)) return false;
+    if (!in.Open(from)) {
+        Tell(cause, in.Cause());
+        return false;
+    }
     struct stat existing;
     const bool replaces = lstat(PathToNative(to).c_str(), &existing) == 0;
     const long mode = replaces ? KeptMode(existing) : -1;
@@ -67,11 +82,14 @@ bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
     if (unnamed && !replaces) {
         ok = ok && out.Commit(to);
         ClearPendingFile();
-        return out.Close() && ok;
+        ok = out.Close() && ok;
+        if (!ok) Tell(cause, out.Cause());
+        return ok;
     }
     ok = ok && (!unnamed || out.Commit(partial));
     ok = out.Close() && ok;
-    ok = ok && RenameReplacing(partial, to);
+    if (!ok) Tell(cause, out.Cause());
+    ok = ok && RenameReplacing(partial, to, cause);
     if (!ok) RemoveFile(partial);
     ClearPendingFile();
     return ok;

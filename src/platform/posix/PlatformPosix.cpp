@@ -119,32 +119,39 @@ bool CreateFolder(const std::u16string& path)
     return !path.empty() && mkdir(Native(path).c_str(), 0777) == 0;
 }
 
-std::u16string TempFolder()
+std::u16string TempFolder(MaybeCause* cause)
 {
-    const std::string& folder = PrivateTempFolder();
+    const std::string& folder = PrivateTempFolder(cause);
     return folder.empty() ? std::u16string() : PathFromNative(folder + "/");
 }
 
-bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
+bool CopyFileReplacing(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
     InputFile in;
+    if (!in.Open(from)) {
+        Tell(cause, in.Cause());
+        return false;
+    }
     OutputFile out;
-    return in.Open(from) && out.Create(to, Durability::Scratch) && out.CopyFrom(in, 0, in.Size()) && out.Close();
-}
-
-bool RenameReplacing(const std::u16string& from, const std::u16string& to)
-{
-    if (rename(Native(from).c_str(), Native(to).c_str()) == 0) return true;
-    RecordFailure(to, errno);
+    const bool ok = out.Create(to, Durability::Scratch) && out.CopyFrom(in, 0, in.Size());
+    if (out.Close() && ok) return true;
+    Tell(cause, out.Cause());
     return false;
 }
 
-bool RenameOverScratch(const std::u16string& from, const std::u16string& to)
+bool RenameReplacing(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
+{
+    if (rename(Native(from).c_str(), Native(to).c_str()) == 0) return true;
+    Tell(cause, SystemFailure(to, errno));
+    return false;
+}
+
+bool RenameOverScratch(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
     const std::u16string aside = SiblingTempPath(to);
-    // Not RenameReplacing: no file there to move aside is no failure to record.
-    if (rename(Native(to).c_str(), Native(aside).c_str()) != 0) return RenameReplacing(from, to);
-    if (!RenameReplacing(from, to)) {
+    // Not RenameReplacing: no file there to move aside is no failure.
+    if (rename(Native(to).c_str(), Native(aside).c_str()) != 0) return RenameReplacing(from, to, cause);
+    if (!RenameReplacing(from, to, cause)) {
         RenameReplacing(aside, to);
         return false;
     }

@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "platform/FailureCause.h"
+
 namespace platform {
 
 // The folder (mode 0700) under TMPDIR or /tmp, made on first use with a lock file beside it that this
-// process holds until it ends; both are removed at exit. Empty when none can be made.
-const std::string& PrivateTempFolder();
+// process holds until it ends; both are removed at exit. Empty, with `cause` where one is known,
+// when none can be made.
+const std::string& PrivateTempFolder(MaybeCause* cause = nullptr);
 
 } // namespace platform

@@ -106,7 +106,7 @@ std::string RandomName()
 
 } // namespace
 
-const std::string& PrivateTempFolder()
+const std::string& PrivateTempFolder(MaybeCause* cause)
 {
     OwnFolder& own = Own();
     for (int attempt = 0; own.path.empty() && attempt < 100; ++attempt) {
@@ -116,7 +116,7 @@ const std::string& PrivateTempFolder()
         const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0) {
             if (errno == EEXIST) continue;
-            RecordFailure(PathFromNative(lockPath), errno);
+            Tell(cause, SystemFailure(PathFromNative(lockPath), errno));
             break;
         }
         if (flock(lock, LOCK_EX) != 0 || !StillNamed(lock, lockPath)) {
@@ -128,7 +128,7 @@ const std::string& PrivateTempFolder()
             unlink(lockPath.c_str());
             close(lock);
             if (error == EEXIST) continue;
-            RecordFailure(PathFromNative(folder), error);
+            Tell(cause, SystemFailure(PathFromNative(folder), error));
             break;
         }
         own = {folder, lock, getpid()};

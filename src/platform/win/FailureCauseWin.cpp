@@ -22,11 +22,12 @@ std::u16string SystemErrorText(int systemError)
     return FromWide(message);
 }
 
-void RecordLookupFailure(const std::u16string& path, bool folderWanted)
+MaybeCause LookupFailure(const std::u16string& path, bool folderWanted)
 {
     const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) RecordFailure(path, static_cast<int>(GetLastError()));
-    else if (folderWanted && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) RecordFailure(path, ERROR_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFailure(path, static_cast<int>(GetLastError()));
+    if (folderWanted && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return SystemFailure(path, ERROR_DIRECTORY);
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -40,26 +40,27 @@ bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length)
 bool InputFile::Open(const std::u16string& name)
 {
     Close();
+    cause.reset();
     if (name.empty()) {
-        RecordFailure(name, ERROR_FILE_NOT_FOUND);
+        cause = SystemFailure(name, ERROR_FILE_NOT_FOUND);
         return false;
     }
     // Delete sharing lets an update rename its new file over a target that a reader still holds.
     HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        RecordFailure(name, static_cast<int>(GetLastError()));
+        cause = SystemFailure(name, static_cast<int>(GetLastError()));
         return false;
     }
     // A pipe or a device is never read: it could block or never end.
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        RecordFailureText(name, TextId::NotRegularFileReason);
+        cause = TextFailure(name, TextId::NotRegularFileReason);
         CloseHandle(file);
         return false;
     }
     LARGE_INTEGER length;
     if (!GetFileSizeEx(file, &length)) {
-        RecordFailure(name, static_cast<int>(GetLastError()));
+        cause = SystemFailure(name, static_cast<int>(GetLastError()));
         CloseHandle(file);
         return false;
     }
@@ -88,8 +89,8 @@ bool InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) c
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD done = 0;
         if (!ReadFile(H(handle), out, chunk, &done, &at) || done == 0) {
-            if (done == 0 && GetLastError() == ERROR_HANDLE_EOF) RecordFailureText(path, TextId::FileShrankReason);
-            else RecordFailure(path, static_cast<int>(GetLastError()));
+            if (done == 0 && GetLastError() == ERROR_HANDLE_EOF) cause = TextFailure(path, TextId::FileShrankReason);
+            else cause = SystemFailure(path, static_cast<int>(GetLastError()));
             return false;
         }
         out += done;
@@ -106,7 +107,7 @@ bool OutputFile::Create(const std::u16string& name, Durability how)
     HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        RecordFailure(name, static_cast<int>(GetLastError()));
+        cause = SystemFailure(name, static_cast<int>(GetLastError()));
         return false;
     }
     handle = reinterpret_cast<std::intptr_t>(file);
@@ -132,7 +133,7 @@ bool OutputFile::Write(const void* bytes, std::size_t length)
 {
     if (handle == InvalidHandle || failed) return false;
     if (!WriteAll(H(handle), static_cast<const std::uint8_t*>(bytes), length)) {
-        RecordFailure(path, static_cast<int>(GetLastError()));
+        cause = SystemFailure(path, static_cast<int>(GetLastError()));
         failed = true;
     }
     return !failed;

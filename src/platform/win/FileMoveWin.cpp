@@ -35,14 +35,26 @@ bool MovesWithinVolume(const std::u16string&, const std::u16string&)
     return false;
 }
 
-bool CopyIntoPlace(const std::u16string& from, const std::u16string& to)
+Durability PrivateCopyDurability(const std::u16string&, const std::u16string&)
+{
+    // Nothing is moved into place here (MoveOverIfSameVolume), so the copy never waits for the disk.
+    return Durability::Scratch;
+}
+
+bool RenameNewVersion(const std::u16string& from, const std::u16string& to, Durability, MaybeCause* cause)
+{
+    return RenameReplacing(from, to, cause);
+}
+
+bool CopyIntoPlace(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
     // A sibling first, on the disk before it replaces an installer, so that a copy that breaks off
     // (a full disk) or a crash leaves an installer of that name as it was.
     const std::u16string partial = SiblingTempPath(to);
     const bool replaces = PathExists(to);
     NotePendingFile(partial);
-    const bool ok = CopyFileReplacing(from, partial) && (!replaces || SyncFile(partial)) && RenameReplacing(partial, to);
+    const bool ok = CopyFileReplacing(from, partial, cause) && (!replaces || SyncFile(partial)) &&
+                    RenameReplacing(partial, to, cause);
     if (!ok) RemoveFile(partial);
     ClearPendingFile();
     return ok;

@@ -61,31 +61,37 @@ bool CreateFolder(const std::u16string& path)
     return !path.empty() && CreateDirectoryW(W(path).c_str(), nullptr) != FALSE;
 }
 
-std::u16string TempFolder()
+std::u16string TempFolder(MaybeCause*)
 {
     return PrivateTempFolder();
 }
 
-bool CopyFileReplacing(const std::u16string& from, const std::u16string& to)
+bool CopyFileReplacing(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
     {
-        // Only a file on a disk is copied; the open records why anything else is not.
+        // Only a file on a disk is copied; the open tells why anything else is not.
         InputFile source;
-        if (!source.Open(from)) return false;
+        if (!source.Open(from)) {
+            Tell(cause, source.Cause());
+            return false;
+        }
     }
     if (CopyFileW(W(from).c_str(), W(to).c_str(), FALSE) != FALSE) return true;
-    RecordFailure(to, static_cast<int>(GetLastError()));
+    Tell(cause, SystemFailure(to, static_cast<int>(GetLastError())));
     return false;
 }
 
-bool RenameReplacing(const std::u16string& from, const std::u16string& to)
+bool RenameReplacing(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
-    return MoveFileExW(W(from).c_str(), W(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (MoveFileExW(W(from).c_str(), W(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE)
+        return true;
+    Tell(cause, SystemFailure(to, static_cast<int>(GetLastError())));
+    return false;
 }
 
-bool RenameOverScratch(const std::u16string& from, const std::u16string& to)
+bool RenameOverScratch(const std::u16string& from, const std::u16string& to, MaybeCause* cause)
 {
-    return RenameReplacing(from, to);
+    return RenameReplacing(from, to, cause);
 }
 
 bool RemoveFile(const std::u16string& path)

@@ -278,16 +278,22 @@ bool XmlParser::Open()
     return engine->document != nullptr;
 }
 
-bool XmlParser::Load(const std::u16string& path)
+bool XmlParser::Load(const std::u16string& path, platform::MaybeCause* cause)
 {
     if (!Open()) return false;
     engine->rootElement = nullptr;
     try {
         // Read here rather than by the library, which would also open a folder or a device.
         platform::InputFile file;
-        if (!file.Open(path) || file.Size() > SIZE_MAX) return false;
+        if (!file.Open(path) || file.Size() > SIZE_MAX) {
+            platform::Tell(cause, file.Cause());
+            return false;
+        }
         std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-        if (!file.ReadAt(0, bytes.data(), bytes.size())) return false;
+        if (!file.ReadAt(0, bytes.data(), bytes.size())) {
+            platform::Tell(cause, file.Cause());
+            return false;
+        }
         std::shared_ptr<Document> document = Parse(bytes);
         if (!document) return false;
         engine->document = document;

@@ -238,12 +238,15 @@ bool XmlParser::Open()
     return true;
 }
 
-bool XmlParser::Load(const std::u16string& path)
+bool XmlParser::Load(const std::u16string& path, platform::MaybeCause* cause)
 {
     {
         // MSXML opens the path itself and would read a pipe or a device too.
         platform::InputFile probe;
-        if (!probe.Open(path)) return false;
+        if (!probe.Open(path)) {
+            platform::Tell(cause, probe.Cause());
+            return false;
+        }
     }
     if (!Open()) return false;
     engine->rootElement.Reset();

@@ -15,9 +15,8 @@ using text::TextId;
 
 namespace {
 
-std::u16string TakenReason()
+std::u16string ReasonOf(const platform::MaybeCause& cause)
 {
-    const auto cause = platform::TakeFailure();
     if (!cause) return u"<none>";
     if (!cause->reasonText) return cause->systemReason;
     return u"#" + FromUtf8(std::to_string(static_cast<int>(*cause->reasonText)));
@@ -44,10 +43,9 @@ TEST(NonRegularInput, EveryKindThatIsNoRegularFileFailsAtOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        platform::ClearFailure();
         platform::InputFile file;
         EXPECT_FALSE(file.Open(c.path));   // a blocking open would hang the test here
-        EXPECT_EQ(TakenReason(), c.reason);
+        EXPECT_EQ(ReasonOf(file.Cause()), c.reason);
     }
 }
 
@@ -60,16 +58,15 @@ TEST(NonRegularInput, AFileThatShrinksWhileReadIsNamed)
     ASSERT_EQ(truncate(PathToNative(path).c_str(), 100), 0);
     const std::u16string shrank = u"#" + FromUtf8(std::to_string(static_cast<int>(TextId::FileShrankReason)));
 
-    platform::ClearFailure();
     char buffer[512];
     EXPECT_FALSE(file.ReadAt(4096, buffer, sizeof buffer));
-    EXPECT_EQ(TakenReason(), shrank);
+    EXPECT_EQ(ReasonOf(file.Cause()), shrank);
 
     // The copy that streams the file into another names the source, not the copy.
     platform::OutputFile copy;
     ASSERT_TRUE(copy.Create(scratch.File(u"copy"), platform::Durability::Scratch));
     EXPECT_FALSE(copy.CopyFrom(file, 0, file.Size()));
-    const auto cause = platform::TakeFailure();
+    const auto& cause = copy.Cause();
     ASSERT_TRUE(cause);
     EXPECT_EQ(cause->path, path);
     EXPECT_EQ(cause->reasonText, TextId::FileShrankReason);
