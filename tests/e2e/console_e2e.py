@@ -93,6 +93,22 @@ def case_runs(ws):
     equal(cmd(ws, [TWIN, "-File", p, "-TargetDir", o]).returncode, 0, "exit code of cmd /c")
 
 
+def case_ci_batch_file(ws):
+    """The tool guide's batch lines: a failed run stops the job; after warnings it goes on, its code still 2."""
+    twin_workspace(ws)
+    package = ws.package()
+    batch = ws.file("bin/ci.bat", "@echo off\r\nPackwright %*\r\nif errorlevel 2 echo Packwright reported warnings\r\n"
+                    "if errorlevel 1 if not errorlevel 2 exit /b 1\r\necho job goes on\r\n")
+    for label, arguments, status, said in [
+        ("warnings", ["-File", ws.host.path(package), "-Version", "1.2", "-Force"], 2,
+         "Packwright reported warnings\r\njob goes on\r\n"),
+        ("failure", ["-File", ws.host.path(package), "-Version", "1.2"], 1, ""),
+        ("success", ["-File", ws.host.path(package)], 0, "job goes on\r\n"),
+    ]:
+        result = ws.host.run("cmd", ["/c", os.path.basename(batch)] + arguments, cwd=ws.bin)
+        equal((result.returncode, result.stdout.decode("utf-8")), (status, said), f"[{label}] the job's status and output")
+
+
 def case_window_program_stays_silent(ws):
     """Packwright.exe itself keeps its run to the log: nothing on standard error."""
     package = ws.package()

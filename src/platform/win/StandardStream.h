@@ -8,8 +8,8 @@ namespace platform {
 
 enum class StandardStream { Output, Error };
 
-// Each line end as CR LF. A console gets the UTF-16 text itself (WriteConsoleW); anything else
-// UTF-8, an unpaired surrogate as U+FFFD. False when the stream is missing or a write fell short.
+// A console gets the UTF-16 text itself (WriteConsoleW); anything else UTF-8 with each line end as
+// CR LF, an unpaired surrogate as U+FFFD. False when the stream is missing or a write fell short.
 bool WriteStandardStream(StandardStream stream, const std::u16string& text);
 
 } // namespace platform

@@ -40,14 +40,15 @@ bool WriteStandardStream(StandardStream stream, const std::u16string& text)
 {
     const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    DWORD mode = 0;
+    // A console starts the next line at its left edge by itself.
+    if (GetConsoleMode(handle, &mode)) return WriteConsoleText(handle, text);
     std::u16string lines;
     lines.reserve(text.size() + text.size() / 32);
     for (const char16_t unit : text) {
         if (unit == u'\n') lines.push_back(u'\r');
         lines.push_back(unit);
     }
-    DWORD mode = 0;
-    if (GetConsoleMode(handle, &mode)) return WriteConsoleText(handle, lines);
     return WriteBytes(handle, ToUtf8(lines));
 }
 
