@@ -215,6 +215,16 @@ def case_no_arguments_opens_the_dialog(ws):
         server.wait(timeout=30)
 
 
+def case_no_arguments_without_the_window_program(ws):
+    """No Packwright.exe beside the twin: it says which file it could not start, and why, and ends with 1."""
+    twin_workspace(ws)
+    os.remove(ws.program)
+    result = cmd(ws, [TWIN])
+    equal(result.returncode, 1, "exit code")
+    equal(stderr_lines(result), [f'Could not start "{ws.host.path(ws.program)}": {FILE_NOT_FOUND}'], "standard error")
+    check(ws.log() is None, "the twin started a run of its own")
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 

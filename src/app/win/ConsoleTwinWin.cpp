@@ -58,8 +58,13 @@ int StartWindowProgram()
     const std::u16string path =
         platform::JoinPath(platform::RemoveFileSpec(platform::ExecutablePath()), WindowProgramName);
     std::wstring commandLine = L"\"" + platform::ToWide(path) + L"\"";
+    // Shown as the twin was asked to show, e.g. by "start /min"; the console's handles stay here.
+    STARTUPINFOW own{};
+    GetStartupInfoW(&own);
     STARTUPINFOW startup{};
-    GetStartupInfoW(&startup);  // how the twin was asked to show, e.g. by "start /min"
+    startup.cb = sizeof(startup);
+    startup.dwFlags = own.dwFlags & STARTF_USESHOWWINDOW;
+    startup.wShowWindow = own.wShowWindow;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(platform::ToWide(path).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
