@@ -8,9 +8,6 @@
 
 namespace app {
 
-// The window program, beside the twin: what a double-click and a bare "Packwright" open.
-inline constexpr char16_t WindowProgramName[] = u"Packwright.exe";
-
 // True when the arguments (program name first) were answered here; exitCode is then the process's
 // exit code: 0, or 1 when the window program could not be started or the output not written.
 bool AnswerConsoleCommandLine(const std::vector<std::u16string>& arguments, int& exitCode);

@@ -23,6 +23,9 @@ namespace app {
 
 namespace {
 
+// The window program, beside the twin: what a double-click and a bare "Packwright" open.
+constexpr char16_t WindowProgramName[] = u"Packwright.exe";
+
 constexpr char FilesText[] =
     "\n"
     "Files:\n"
