@@ -4,6 +4,7 @@
 #include "text/AsciiText.h"
 #include "text/Texts.h"
 #include "generator/PackageLimit.h"
+#include "platform/BareNameFolder.h"
 #include "platform/FailureCause.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
@@ -224,7 +225,7 @@ std::u16string SettingsValidator::PackageStem() const
 void SettingsValidator::DefaultTargetFolder()
 {
     settings.targetPath = platform::RemoveFileSpec(settings.sourceFile);
-    if (settings.targetPath.empty()) settings.targetPath = settings.generatorFolder;
+    if (settings.targetPath.empty()) settings.targetPath = platform::BareNameFolder(settings.generatorFolder);
 }
 
 void SettingsValidator::DefaultFileName()
