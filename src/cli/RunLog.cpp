@@ -2,6 +2,8 @@
 #include "cli/RunLog.h"
 
 #include "text/Texts.h"
+#include "platform/ConsoleMessage.h"
+#include "platform/ControlEscape.h"
 #include "platform/FailureCause.h"
 #include "platform/Platform.h"
 
@@ -68,9 +70,15 @@ bool RunLog::Open(const std::u16string& programFolder)
 
 void RunLog::Write(const std::u16string& text)
 {
-    platform::EchoRunLogEntry(text);
+    Write(text, platform::EscapeControls(text));
+}
+
+void RunLog::Write(const std::u16string& text, const std::u16string& consoleText)
+{
+    platform::EchoConsoleText(consoleText);
     // The file and the system's reason behind what the entry reports, for the watching user only.
     if (const auto cause = platform::TakeFailure()) platform::EchoRunLogEntry(CauseLine(*cause));
+    platform::FlushConsoleLines();
     if (handle != 0) platform::WriteRunLogFile(handle, EntryBytes(text));
 }
 

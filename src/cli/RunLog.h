@@ -20,6 +20,8 @@ public:
     bool Open(const std::u16string& programFolder);
     // One entry, written with a single write; ignored when there is no log.
     void Write(const std::u16string& text);
+    // The same, the console shown `consoleText` as it is (ConsoleMessage.h: only its arguments escaped).
+    void Write(const std::u16string& text, const std::u16string& consoleText);
     void Close();
     bool IsOpen() const { return handle != 0; }
 

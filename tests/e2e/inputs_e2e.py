@@ -37,9 +37,10 @@ def run(ws, *arguments, wrap=()):
         raise cli_e2e.Failure(f"the run {arguments!r} did not end")
 
 
-def expect(ws, result, code, entries, causes=None):
-    """The run log and exit code; on Linux also every cause line, each right after its entry."""
-    cli_e2e.expect_run(ws, result, code, *entries)
+def expect(ws, result, code, entries, causes=None, console=None):
+    """The run log and exit code; on Linux also every cause line, each right after its entry, and the
+    other lines of standard error when `console` gives them."""
+    cli_e2e.expect_run(ws, result, code, *entries, console=console)
     if ws.host.windows:
         return
     lines = result.stderr.decode("utf-8", "surrogateescape").split("\n")
@@ -198,18 +199,22 @@ def case_display_name_limit(ws):
     os.remove(os.path.join(out, "demo.exe"))
     result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Display", longest + "D",
                  "-Force")
-    expect(ws, result, 1, [refused])
+    expect(ws, result, 1, [refused],
+           console=[refused, f"The display name of language 1033 (English) is {DISPLAY_LIMIT + 1} characters long."])
     equal(os.listdir(out), [], "target folder")
 
-    settings = ws.file("s/GenSettings.xml",
-                       '<?xml version="1.0" encoding="UTF-8"?>\n<PackageInstallerGenerator version="1, 0, 0, 1">'
-                       f'<installer sourceFile="{ws.host.path(package)}" targetPath="{ws.host.path(out)}">'
-                       '<displayName>short</displayName><version>1.0.0.0</version><iconPath/>'
-                       f'<i18n><location lcid="1036"><displayName>{longest}E</displayName></location></i18n>'
-                       '</installer></PackageInstallerGenerator>\n')
-    result = run(ws, "-Settings", ws.host.path(settings))
-    expect(ws, result, 1, [refused])
-    equal(os.listdir(out), [], "target folder")
+    # From a settings file, on Linux standard error the language whose own name is too long.
+    for lcid, language in ((1036, "1036 (French)"), (1031, "1031 (German)"), (2052, "2052 (Chinese (Simplified))")):
+        settings = ws.file(f"s/{lcid}.xml",
+                           '<?xml version="1.0" encoding="UTF-8"?>\n<PackageInstallerGenerator version="1, 0, 0, 1">'
+                           f'<installer sourceFile="{ws.host.path(package)}" targetPath="{ws.host.path(out)}">'
+                           '<displayName>short</displayName><version>1.0.0.0</version><iconPath/>'
+                           f'<i18n><location lcid="{lcid}"><displayName>{longest}EE</displayName></location></i18n>'
+                           '</installer></PackageInstallerGenerator>\n')
+        result = run(ws, "-Settings", ws.host.path(settings))
+        expect(ws, result, 1, [refused], console=[
+            refused, f"The display name of language {language} is {DISPLAY_LIMIT + 2} characters long."])
+        equal(os.listdir(out), [], "target folder")
 
 
 def case_unusual_paths(ws):

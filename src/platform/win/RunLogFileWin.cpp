@@ -30,4 +30,6 @@ void CloseRunLogFile(RunLogHandle handle)
 
 void EchoRunLogEntry(const std::u16string&) {}
 
+void EchoConsoleText(const std::u16string&) {}
+
 } // namespace platform
