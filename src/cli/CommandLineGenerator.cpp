@@ -4,11 +4,14 @@
 #include <utility>
 
 #include "text/Texts.h"
+#include "platform/ConsoleMessage.h"
+#include "platform/FailureCause.h"
 #include "settings/GenSettingsFile.h"
 
 using text::FormatMessageId;
 using text::LoadText;
 using text::TextId;
+using platform::ConsoleMessage;
 using settings::DisplayName;
 using settings::GenSettings;
 using settings::GenSettingsFile;
@@ -47,23 +50,33 @@ int CommandLineGenerator::Init(const std::u16string&)
     if (!CheckOs()) return RunFailed;
     if (!CheckSingleInstance()) return RunFailed;
 
-    if (ParseArguments(arguments) <= 0 ||
-        !HasOnlySwitches({TextId::FileSwitch, TextId::TargetDirSwitch, TextId::InstallerSwitch, TextId::DisplaySwitch,
-                          TextId::VersionSwitch, TextId::IconSwitch, TextId::SettingsSwitch, TextId::ForceSwitch})) {
-        ReportError(TextId::UsageMessage);
-        return RunFailed;
-    }
+    const int parsed = ParseArguments(arguments);
+    if (parsed < 0) return RefuseCommandLine(switchTable.RefusalNote(), switchTable.RefusedWord());
+    const std::u16string unknown =
+        switchTable.FirstOutside({TextId::FileSwitch, TextId::TargetDirSwitch, TextId::InstallerSwitch,
+                                  TextId::DisplaySwitch, TextId::VersionSwitch, TextId::IconSwitch,
+                                  TextId::SettingsSwitch, TextId::ForceSwitch});
+    if (parsed == 0 || !unknown.empty()) return RefuseCommandLine(TextId::UnknownSwitchNote, unknown);
+    for (const std::u16string& name : switchTable.WithoutValue())
+        if (name != LoadText(TextId::ForceSwitch)) platform::EchoConsoleMessage(TextId::MissingValueNote, {name});
     if (HasSwitch(TextId::SettingsSwitch)) {
-        if (!HasOnlySwitches({TextId::SettingsSwitch, TextId::ForceSwitch})) {
-            ReportError(TextId::UsageMessage);
-            return RunFailed;
-        }
+        const std::u16string beside = switchTable.FirstOutside({TextId::SettingsSwitch, TextId::ForceSwitch});
+        if (!beside.empty()) return RefuseCommandLine(TextId::BesideSettingsNote, beside);
         if (!LoadSettingsFile()) return RunFailed;
     } else {
         ApplySwitches();
     }
     if (HasSwitch(TextId::ForceSwitch)) settings.force = true;
     return Validate();
+}
+
+int CommandLineGenerator::RefuseCommandLine(TextId note, const std::u16string& word)
+{
+    ReportError(TextId::UsageMessage);
+    // The log keeps the usage alone; a watching user is also told what was wrong and where to look.
+    if (!word.empty()) platform::EchoConsoleMessage(note, {word});
+    platform::EchoConsoleMessage(TextId::HelpPointerNote, {});
+    return RunFailed;
 }
 
 bool CommandLineGenerator::OpenRunLog()
@@ -137,7 +150,9 @@ void CommandLineGenerator::ReportSettingsLoadError(int loadResult, const platfor
 void CommandLineGenerator::ReportSuccess()
 {
     // Read now, so the entry names the folder and file that validation settled on.
-    log.Write(FormatMessageId(TextId::GeneratedMessage, {settings.Get(TargetPath), settings.Get(TargetFile)}));
+    const std::u16string folder = settings.Get(TargetPath), file = settings.Get(TargetFile);
+    log.Write(FormatMessageId(TextId::GeneratedMessage, {folder, file}),
+              ConsoleMessage(u"", TextId::GeneratedMessage, {folder, file}));
 }
 
 void CommandLineGenerator::Close()
@@ -148,22 +163,24 @@ void CommandLineGenerator::Close()
 
 void CommandLineGenerator::ReportErrorFormatted(TextId messageId, const std::u16string& argument)
 {
-    log.Write(FormatMessageId(messageId, {argument}));
+    log.Write(FormatMessageId(messageId, {argument}), ConsoleMessage(u"", messageId, {argument}));
 }
 
 void CommandLineGenerator::ReportError(TextId messageId)
 {
-    log.Write(LoadText(messageId));
+    log.Write(LoadText(messageId), ConsoleMessage(u"", messageId, {}));
 }
 
 void CommandLineGenerator::ReportWarningFormatted(TextId messageId, const std::u16string& argument)
 {
-    log.Write(LoadText(TextId::WarningPrefix) + FormatMessageId(messageId, {argument}));
+    const std::u16string prefix = LoadText(TextId::WarningPrefix);
+    log.Write(prefix + FormatMessageId(messageId, {argument}), ConsoleMessage(prefix, messageId, {argument}));
 }
 
 void CommandLineGenerator::ReportWarning(TextId messageId)
 {
-    log.Write(LoadText(TextId::WarningPrefix) + LoadText(messageId));
+    const std::u16string prefix = LoadText(TextId::WarningPrefix);
+    log.Write(prefix + LoadText(messageId), ConsoleMessage(prefix, messageId, {}));
 }
 
 void CommandLineGenerator::ReportCause(const platform::FailureCause& cause)

@@ -31,6 +31,8 @@ public:
     void ReportWarning(text::TextId messageId) override;
     void ReportCause(const platform::FailureCause& cause) override;
 
+    // The usage as the run's error; on the console also the note on `word` (when there is one).
+    int RefuseCommandLine(text::TextId note, const std::u16string& word);
     bool OpenRunLog();
     int ParseArguments(const std::vector<std::u16string>& arguments);
     bool HasOnlySwitches(std::initializer_list<text::TextId> switchIds) const;

@@ -2,6 +2,8 @@
 #include "cli/RunLog.h"
 
 #include "text/Texts.h"
+#include "platform/ConsoleMessage.h"
+#include "platform/ControlEscape.h"
 #include "platform/FailureCause.h"
 #include "platform/Platform.h"
 
@@ -68,7 +70,14 @@ bool RunLog::Open(const std::u16string& programFolder)
 
 void RunLog::Write(const std::u16string& text)
 {
-    platform::EchoRunLogEntry(text);
+    Write(text, platform::EscapeControls(text));
+}
+
+void RunLog::Write(const std::u16string& text, const std::u16string& consoleText)
+{
+    platform::EchoConsoleText(consoleText);
+    // Lines that explain the entry, for the watching user only.
+    platform::FlushConsoleLines();
     if (handle != 0) platform::WriteRunLogFile(handle, EntryBytes(text));
 }
 

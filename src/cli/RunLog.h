@@ -22,6 +22,8 @@ public:
     void Write(const std::u16string& text);
     // The file and the system's reason behind the entry just written, for the watching user only.
     static void WriteCause(const platform::FailureCause& cause);
+    // The same, the console shown `consoleText` as it is (ConsoleMessage.h: only its arguments escaped).
+    void Write(const std::u16string& text, const std::u16string& consoleText);
     void Close();
     bool IsOpen() const { return handle != 0; }
 

@@ -24,21 +24,42 @@ int SwitchTable::Parse(const std::vector<std::u16string>& arguments)
     if (arguments.size() <= 1) return 0;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::u16string& argument = arguments[i];
-        if (!IsSwitch(argument)) return -1;  // a word that follows no switch
+        if (!IsSwitch(argument)) return Refuse(TextId::StrayWordNote, argument);  // a word that follows no switch
         std::u16string value;
         if (i + 1 < arguments.size() && !IsSwitch(arguments[i + 1])) value = arguments[++i];
         std::vector<std::u16string> values;
         if (!value.empty()) values.push_back(value);
-        if (!entries.emplace(argument, std::move(values)).second) return -1;  // given twice
+        if (!entries.emplace(argument, std::move(values)).second) return Refuse(TextId::SwitchTwiceNote, argument);
     }
     return static_cast<int>(entries.size());
 }
 
+int SwitchTable::Refuse(TextId note, const std::u16string& word)
+{
+    refusalNote = note;
+    refusedWord = word;
+    return -1;
+}
+
+std::u16string SwitchTable::FirstOutside(std::initializer_list<TextId> switchIds) const
+{
+    for (const auto& entry : entries)
+        if (std::none_of(switchIds.begin(), switchIds.end(), [&](TextId id) { return LoadText(id) == entry.first; }))
+            return entry.first;
+    return {};
+}
+
+std::vector<std::u16string> SwitchTable::WithoutValue() const
+{
+    std::vector<std::u16string> names;
+    for (const auto& [name, values] : entries)
+        if (values.empty()) names.push_back(name);
+    return names;
+}
+
 bool SwitchTable::HasOnly(std::initializer_list<TextId> switchIds) const
 {
-    return std::all_of(entries.begin(), entries.end(), [&](const auto& entry) {
-        return std::any_of(switchIds.begin(), switchIds.end(), [&](TextId id) { return LoadText(id) == entry.first; });
-    });
+    return FirstOutside(switchIds).empty();  // no switch is empty text
 }
 
 bool SwitchTable::Has(TextId switchId) const

@@ -80,7 +80,8 @@ DataFormatStatus ReadEntries(const ByteSource& file, std::vector<IconFileEntry>&
         if (entry.bytesInImage >= ImageProbeBytes) {
             std::array<std::uint8_t, ImageProbeBytes> probe{};
             if (!file.ReadAt(entry.imageOffset, probe)) return DataFormatStatus::ReadFailed;
-            if (!std::equal(PngSignature.begin(), PngSignature.end(), probe.begin())) {
+            entry.png = std::equal(PngSignature.begin(), PngSignature.end(), probe.begin());
+            if (!entry.png) {
                 std::uint16_t bitCount = 0;
                 ByteReader(probe.data(), probe.size()).Slice(BitCountOffset, 2).ReadU16(bitCount);
                 entry.imageBitCount = bitCount;

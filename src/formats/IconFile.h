@@ -35,6 +35,7 @@ struct IconFileEntry {
     std::uint32_t imageOffset = 0;
     // biBitCount of a bitmap image; none for PNG data or an image too short for a header.
     std::optional<std::uint16_t> imageBitCount;
+    bool png = false;   // the image is PNG data, which no group entry takes
 };
 
 // The entries of a group directory; BadIconGroup when the resource is shorter than 6 + 14 * count.

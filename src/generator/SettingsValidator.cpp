@@ -3,10 +3,14 @@
 
 #include "text/AsciiText.h"
 #include "text/Texts.h"
+#include "generator/LanguageLabel.h"
 #include "generator/PackageLimit.h"
+#include "platform/BareNameFolder.h"
+#include "platform/ConsoleMessage.h"
 #include "platform/FailureCause.h"
 #include "platform/FileMove.h"
 #include "platform/Platform.h"
+#include "platform/Utf.h"
 
 using text::EqualIgnoringAsciiCase;
 using text::LoadText;
@@ -68,10 +72,15 @@ int SettingsValidator::CheckDisplayNames() const
 {
     // Every language's name goes into a string-table block of a fixed size, beside the package's name.
     const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(TextId::DisplayNameLimit));
-    if (settings.displayName.size() > limit) return DisplayNameTooLong;
-    for (const std::uint16_t language : SupportedLanguages)
-        if (settings.Get(DisplayName, language).size() > limit) return DisplayNameTooLong;
-    return ValidationOk;
+    for (const std::uint16_t language : SupportedLanguages) {
+        const std::size_t length = settings.Get(DisplayName, language).size();
+        if (length <= limit) continue;
+        // The message names no language; a watching user is told which one, after it.
+        platform::QueueConsoleLine(platform::ConsoleMessage(
+            u"", TextId::DisplayNameLanguageNote, {LanguageLabel(language), platform::FromUtf8(std::to_string(length))}));
+        return DisplayNameTooLong;
+    }
+    return settings.displayName.size() > limit ? DisplayNameTooLong : ValidationOk;
 }
 
 int SettingsValidator::CheckNotTemplate() const
@@ -226,7 +235,7 @@ std::u16string SettingsValidator::PackageStem() const
 void SettingsValidator::DefaultTargetFolder()
 {
     settings.targetPath = platform::RemoveFileSpec(settings.sourceFile);
-    if (settings.targetPath.empty()) settings.targetPath = settings.generatorFolder;
+    if (settings.targetPath.empty()) settings.targetPath = platform::BareNameFolder(settings.generatorFolder);
 }
 
 void SettingsValidator::DefaultFileName()

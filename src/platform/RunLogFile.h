@@ -19,5 +19,8 @@ void CloseRunLogFile(RunLogHandle handle);
 // Shows one entry to a watching user where the program has a console (POSIX: one UTF-8 line on
 // standard error); on Windows only in the console twin (platform/win/RunLogEcho.h).
 void EchoRunLogEntry(const std::u16string& text);
+// The same for a text whose controls are meant (the program's own line ends and tabs) and whose
+// outside parts the caller has escaped already.
+void EchoConsoleText(const std::u16string& text);
 
 } // namespace platform

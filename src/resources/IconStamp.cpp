@@ -1,7 +1,9 @@
 // The icon stamp: the images of the target's icon group replaced from an .ico file.
+#include "platform/ConsoleMessage.h"
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
 #include "pe/ByteSource.h"
+#include "formats/IconShortfall.h"
 #include "formats/LoaderSearch.h"
 #include "resources/ResourceStamper.h"
 #include "resources/ResourceUpdate.h"
@@ -18,6 +20,7 @@ using formats::DataFormatStatus;
 using formats::FindAsLoader;
 using formats::FindIconImage;
 using formats::HasAllIconImages;
+using formats::IconShortfallLines;
 using formats::IconFileEntry;
 using formats::IconGroupEntry;
 using formats::ParseIconGroup;
@@ -58,7 +61,10 @@ StampResult ResourceStamper::StampIcons(const std::u16string& iconPath, std::uin
         return StampResultOf(status);
     }
     // Every image must be there before the first one is written.
-    if (!HasAllIconImages(group, images)) return StampIconImagesMissing;
+    if (!HasAllIconImages(group, images)) {
+        for (const std::u16string& line : IconShortfallLines(iconPath, group, images)) platform::QueueConsoleLine(line);
+        return StampIconImagesMissing;
+    }
     for (const IconGroupEntry& entry : group) {
         const IconFileEntry& image = images[static_cast<std::size_t>(FindIconImage(entry, images))];
         std::vector<std::uint8_t> data(image.bytesInImage);

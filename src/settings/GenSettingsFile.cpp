@@ -5,7 +5,9 @@
 #include "text/Texts.h"
 #include "platform/Platform.h"
 #include "platform/FailureCause.h"
+#include "platform/RunLogFile.h"
 #include "platform/Utf.h"
+#include "settings/UnknownNames.h"
 #include "ownversion/FileVersionInfo.h"
 
 #include <cstdint>
@@ -68,7 +70,11 @@ int GenSettingsFile::LoadFrom(const std::u16string& path)
     if (!platform::PathExists(path)) return SettingsFileMissing;
     XmlParser::PrepareThread();
     if (!parser.Load(path, &loadFailure)) return SettingsFileUnreadable;
-    return ReadRecord();
+    const int result = ReadRecord();
+    // A misspelt name is read as absent; a watching user is told which, and what it may have meant.
+    if (result == SettingsFileOk)
+        for (const std::u16string& line : UnknownNameLines(path, parser.DocumentNames())) platform::EchoConsoleText(line);
+    return result;
 }
 
 int GenSettingsFile::ReadRecord()

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FailureCause.h"
 #include "text/TextId.h"
@@ -45,6 +46,14 @@ enum class XmlSaveResult {
     NoDocument,   // nothing to write: no document element, or it could not be serialised
     NotCreated,   // no file can be created beside the target; nothing was written
     NotWritten,   // writing, syncing or renaming the new file failed; the target is as it was
+};
+
+// An element's or attribute's name as the loaded document has it, with the line it stands on
+// (an attribute: its element's line).
+struct XmlName {
+    bool attribute = false;
+    std::u16string name;
+    long line = 0;
 };
 
 class XmlParser {
@@ -103,6 +112,10 @@ public:
 
     // The whole text of a node and its descendants; false when it cannot be read.
     static bool GetText(const XmlNode& node, std::u16string& text);
+
+    // Every element and attribute name of the loaded document, in document order. Windows: none,
+    // as its engine gives no line numbers and the program there has no console to name them on.
+    std::vector<XmlName> DocumentNames() const;
 
     XmlNode RootElement() const;
     const std::u16string& LoadedPath() const { return loadedPath; }

@@ -116,3 +116,38 @@ TEST(SwitchTable, ParseStartsFromAnEmptyTable)
 }
 
 } // namespace
+
+// A refused command line keeps the word it stumbled on, for the console to name.
+TEST(SwitchTable, NamesTheWordThatMadeItRefuse)
+{
+    const struct {
+        const char* label;
+        std::vector<std::u16string> arguments;
+        TextId note;
+        std::u16string word;
+    } cases[] = {
+        {"a word before any switch", Command({u"Notes.qpk"}), TextId::StrayWordNote, u"Notes.qpk"},
+        {"a second word after a value", Command({u"-File", u"a.qpk", u"b.qpk"}), TextId::StrayWordNote, u"b.qpk"},
+        {"a switch given twice", Command({u"-File", u"a.qpk", u"-Icon", u"i", u"-File", u"b.qpk"}),
+         TextId::SwitchTwiceNote, u"-File"},
+    };
+    for (const auto& c : cases) {
+        SwitchTable table;
+        EXPECT_EQ(table.Parse(c.arguments), -1) << c.label;
+        EXPECT_EQ(table.RefusalNote(), c.note) << c.label;
+        EXPECT_EQ(ToUtf8(table.RefusedWord()), ToUtf8(c.word)) << c.label;
+    }
+}
+
+TEST(SwitchTable, FindsSwitchesOutsideASetAndSwitchesWithoutValue)
+{
+    SwitchTable table;
+    ASSERT_EQ(table.Parse(Command({u"-Version", u"-File", u"a.qpk", u"-h", u"-Display", u"-Force"})), 5);
+    EXPECT_EQ(ToUtf8(table.FirstOutside({TextId::FileSwitch, TextId::VersionSwitch, TextId::DisplaySwitch,
+                                         TextId::ForceSwitch})), "-h");
+    EXPECT_EQ(ToUtf8(table.FirstOutside({TextId::FileSwitch, TextId::DisplaySwitch, TextId::ForceSwitch})),
+              "-Version");
+    std::vector<std::string> empty;
+    for (const std::u16string& name : table.WithoutValue()) empty.push_back(ToUtf8(name));
+    EXPECT_EQ(empty, (std::vector<std::string>{"-Display", "-Force", "-Version", "-h"}));
+}

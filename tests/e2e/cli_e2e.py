@@ -161,8 +161,9 @@ class Workspace:
         return ET.parse(path).getroot() if os.path.exists(path) else None
 
 
-def expect_run(ws, result, code, *entries):
-    """Exit code and the log, byte for byte; on Linux the same entries on standard error."""
+def expect_run(ws, result, code, *entries, console=None):
+    """Exit code and the log, byte for byte; on Linux the same entries on standard error, or there the
+    lines of `console` (the cause lines left out) when given."""
     log = ws.log()
     detail = f"\n  stderr: {result.stderr.decode('utf-8', 'replace')!r}"
     equal(result.returncode, code, "exit code" + detail)
@@ -174,7 +175,8 @@ def expect_run(ws, result, code, *entries):
         # A failure's cause follows its entry on a line of its own; inputs_e2e.py checks those lines.
         lines = [line for line in result.stderr.decode("utf-8", "surrogateescape").split("\n")
                  if not line.startswith(CAUSE)]
-        equal("\n".join(lines), "".join(shown(entry) + "\n" for entry in entries), "standard error")
+        expected = console if console is not None else [shown(entry) for entry in entries]
+        equal("\n".join(lines), "".join(line + "\n" for line in expected), "standard error")
 
 
 def success(folder, name):
@@ -311,6 +313,22 @@ def case_defaults(ws):
     expect_settings(ws, ws.host.path(package), folder, "Caf\u00e9 Notes.exe", "Caf\u00e9 Notes", "1.0.0.0")
 
 
+def case_bare_package_name(ws):
+    """-File as a bare name, no -TargetDir: the installer goes beside the package, in the working folder
+    (Linux); the Windows program keeps its own folder for it."""
+    scratch = ws.folder("work")
+    package = ws.package("work/Notes.qpk")
+    env = {} if ws.host.windows else {"TMPDIR": ws.temp}
+    result = ws.host.run(ws.program, ["-File", "Notes.qpk"], cwd=scratch, env=env)
+    folder = ws.bin if ws.host.windows else scratch
+    expect_run(ws, result, 0, success(ws.host.path(folder), "Notes.exe"))
+    expect_installer(ws, os.path.join(folder, "Notes.exe"), package, all_languages("Notes"), "1.0.0.0")
+    expect_settings(ws, ws.host.path(package), ws.host.path(folder), "Notes.exe", "Notes", "1.0.0.0")
+    if not ws.host.windows:
+        equal(sorted(os.listdir(ws.bin)), sorted([os.path.basename(ws.program), TEMPLATE, "GenSettings.xml", LOG[0],
+                                                  "PIGeneratorMutex.lock"]), "the program's folder")
+
+
 def case_all_switches(ws):
     """Every field switch, -Force first: the values given land in the installer as typed."""
     package = ws.package()
@@ -366,14 +384,71 @@ def case_icon_sizes_missing(ws):
     message = (f'Failed to embed the icon into the installer. The icon file "{ws.host.path(icon)}" does not contain '
                'all of the required icon sizes. For the full requirements please check the Packwright Tool Guide.')
     arguments = ["-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon)]
-    expect_run(ws, ws.run(*arguments), 1, message)
+    notes = icon_notes(ws.host.path(icon), "16x16 32-bit, 32x32 32-bit, 48x48 32-bit",
+                       "16x16 8-bit, 16x16 24-bit, 32x32 8-bit, 32x32 24-bit, 48x48 8-bit")
+    expect_run(ws, ws.run(*arguments), 1, message, console=[message] + notes)
     equal(os.listdir(out), [], "target folder after the refused build")
 
-    expect_run(ws, ws.run(*arguments, "-Force"), 2, warning(message), success(ws.host.path(out), "demo.exe"))
+    finished = success(ws.host.path(out), "demo.exe")
+    expect_run(ws, ws.run(*arguments, "-Force"), 2, warning(message), finished,
+               console=[warning(message)] + notes + [finished])
     installer = expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages("demo"), "1.0.0.0")
     template = Installer(ws, os.path.join(ws.bin, TEMPLATE))
     check(template.icon_group(100), "the template has no icon group 100")
     equal(installer.icon_group(100), template.icon_group(100), "icon group 100 and its images")
+
+
+ICON_CONVERT = "To make a suitable icon file: convert app.png -define icon:auto-resize=256,48,32,16 app.ico"
+
+
+def icon_notes(path, lacking, present, png=None):
+    """What standard error says after 616: the images the template needs that the file lacks, what it has."""
+    notes = [f'The template needs these icon images that "{path}" lacks: {lacking}', f'"{path}" has: {present}']
+    if png:
+        notes.append(f"Images stored as PNG cannot take the place of one the template needs: {png}")
+    return notes + [ICON_CONVERT]
+
+
+def handmade_icon(images):
+    """An .ico of (size, bits or "png") images: a bitmap header with that bit count, or a PNG signature."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    directory, data = b"", b""
+    offset = 6 + 16 * len(images)
+    for size, depth in images:
+        if depth == "png":
+            image = b"\x89PNG\r\n\x1a\n" + bytes(24)
+            bits = 32
+        else:
+            image = struct.pack("<IiiHH", 40, size, size * 2, 1, depth) + bytes(24)
+            bits = depth
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, bits, len(image), offset + len(data))
+        data += image
+    return header + directory + data
+
+
+def case_icon_refusals(ws):
+    """Icons refused with 616: standard error names what the template needs that each lacks, and a PNG in its place."""
+    package = ws.package()
+    out = ws.folder("out")
+    icons = [
+        ("a PNG in the place of 48x48", [(16, 32), (32, 32), (48, "png")], "48x48 32-bit",
+         "16x16 32-bit, 32x32 32-bit, 48x48 PNG", "48x48 PNG"),
+        ("only a large PNG beside a small bitmap", [(16, 32), (256, "png")], "32x32 32-bit, 48x48 32-bit",
+         "16x16 32-bit, 256x256 PNG", None),
+        ("the right sizes at the wrong depth", [(16, 24), (32, 32), (48, 4)], "16x16 32-bit, 48x48 32-bit",
+         "16x16 24-bit, 32x32 32-bit, 48x48 4-bit", None),
+    ]
+    for index, (label, images, lacking, present, png) in enumerate(icons):
+        try:
+            icon = ws.file(f"art/{index}.ico", handmade_icon(images))
+            message = (f'Failed to embed the icon into the installer. The icon file "{ws.host.path(icon)}" does not '
+                       'contain all of the required icon sizes. For the full requirements please check the Packwright '
+                       'Tool Guide.')
+            result = ws.run("-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
+            expect_run(ws, result, 1, message, console=[message] + icon_notes(ws.host.path(icon), lacking, present, png))
+            equal(os.listdir(out), [], "target folder after the refused build")
+        except Failure as failure:
+            raise Failure(f"[{label}] {failure}") from None
 
 
 def case_force_warnings(ws):
@@ -428,25 +503,48 @@ def case_settings_file(ws):
 
 
 def case_usage(ws):
-    """Malformed command lines: exactly the usage text, exit 1, nothing read or written."""
+    """Malformed command lines: exactly the usage text in the log, exit 1, nothing read or written; on
+    standard error the usage as lines, the word that was wrong and where to look."""
     package = ws.package()
     settings = ws.file("s.xml", "this file must not be read")
     p = ws.host.path(package)
     lines = [
-        ("wrong case", ["-file", p]),
-        ("unknown switch", ["-File", p, "-Output", "x"]),
-        ("switch twice", ["-File", p, "-File", p]),
-        ("stray word first", ["word", "-File", p]),
-        ("second word after a value", ["-File", p, "extra"]),
-        ("one bare word", [p]),
-        ("-Settings beside a field switch", ["-Settings", ws.host.path(settings), "-Icon", "i.ico"]),
+        ("wrong case", ["-file", p], 'unknown switch "-file"'),
+        ("unknown switch", ["-File", p, "-Output", "x"], 'unknown switch "-Output"'),
+        ("a short switch", ["-h"], 'unknown switch "-h"'),
+        ("switch twice", ["-File", p, "-File", p], 'switch "-File" is given twice'),
+        ("stray word first", ["word", "-File", p], '"word" is not the value of a switch'),
+        ("second word after a value", ["-File", p, "extra"], '"extra" is not the value of a switch'),
+        ("one bare word", [p], f'"{p}" is not the value of a switch'),
+        ("a word that forges a line", ["-File", p, "x\ny"], '"x\\ny" is not the value of a switch'),
+        ("-Settings beside a field switch", ["-Settings", ws.host.path(settings), "-Icon", "i.ico"],
+         'switch "-Icon" cannot be given beside -Settings'),
     ]
-    for label, arguments in lines:
+    for label, arguments, note in lines:
         try:
             result = ws.run(*arguments)
-            expect_run(ws, result, 1, USAGE)
+            expect_run(ws, result, 1, USAGE,
+                       console=[USAGE, note, 'See "packwright --help" for the switches and their values.'])
             check(ws.settings_xml() is None, "GenSettings.xml written")
             equal(sorted(os.listdir(os.path.dirname(package))), ["demo.qpk"], "package folder")
+        except Failure as failure:
+            raise Failure(f"[{label}] {failure}") from None
+
+
+def case_missing_values(ws):
+    """A switch given without its value is named on standard error; the run goes on without it."""
+    package = ws.package()
+    out = ws.folder("out")
+    p = ws.host.path(package)
+    cases = [
+        ("-File alone", ["-File", "-TargetDir", ws.host.path(out)], 1, ["You must enter a valid QPK file."],
+         ['switch "-File" has no value']),
+        ("two without values", ["-File", p, "-Display", "-TargetDir", ws.host.path(out), "-Version", "-Force"], 0,
+         [success(ws.host.path(out), "demo.exe")], ['switch "-Display" has no value', 'switch "-Version" has no value']),
+    ]
+    for label, arguments, code, entries, notes in cases:
+        try:
+            expect_run(ws, ws.run(*arguments), code, *entries, console=notes + entries)
         except Failure as failure:
             raise Failure(f"[{label}] {failure}") from None
 
@@ -458,15 +556,15 @@ def case_settings_errors(ws):
     foreign = ws.file("foreign.xml", "<?xml version=\"1.0\"?><other><installer/></other>")
     cases = [
         (["-Settings", ws.host.path(missing)], f'Settings file "{ws.host.path(missing)}" does not exist.'),
-        (["-Settings"], 'Settings file "" does not exist.'),
+        (["-Settings"], 'Settings file "" does not exist.', 'switch "-Settings" has no value'),
         (["-Force", "-Settings", ws.host.path(broken)],
          f'Failed to parse the settings xml file "{ws.host.path(broken)}" due to bad syntax.'),
         (["-Settings", ws.host.path(foreign)],
          f'Failed to parse the settings xml file "{ws.host.path(foreign)}" due to bad syntax.'),
     ]
-    for arguments, message in cases:
+    for arguments, message, *notes in cases:
         try:
-            expect_run(ws, ws.run(*arguments), 1, message)
+            expect_run(ws, ws.run(*arguments), 1, message, console=notes + [message])
             check(ws.settings_xml() is None, "GenSettings.xml written")
         except Failure as failure:
             raise Failure(f"[{arguments}] {failure}") from None
@@ -588,7 +686,8 @@ def case_temp_is_a_file(ws):
     refused = ws.run("-File")  # no value: 603
     equal(refused.returncode, 1, "exit code of a refused run")
     if not ws.host.windows:
-        equal(refused.stderr.decode("utf-8"), "You must enter a valid QPK file.\n", "standard error")
+        equal(refused.stderr.decode("utf-8"), 'switch "-File" has no value\nYou must enter a valid QPK file.\n',
+              "standard error")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}

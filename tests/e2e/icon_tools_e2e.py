@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cli_e2e  # noqa: E402
-from cli_e2e import check, digest, equal, expect_installer, expect_run, icon_images, success  # noqa: E402
+from cli_e2e import check, digest, equal, expect_installer, expect_run, icon_images, icon_notes, success  # noqa: E402
 
 SIZES = (256, 48, 32, 16)
 
@@ -104,7 +104,9 @@ def case_only_8_and_24_bits(ws):
     message = (f'Failed to embed the icon into the installer. The icon file "{ws.host.path(icon)}" does not contain '
                'all of the required icon sizes. For the full requirements please check the Packwright Tool Guide.')
     result = ws.run("-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Icon", ws.host.path(icon))
-    expect_run(ws, result, 1, message)
+    notes = icon_notes(ws.host.path(icon), "16x16 32-bit, 32x32 32-bit, 48x48 32-bit",
+                       "16x16 8-bit, 16x16 24-bit, 32x32 8-bit, 32x32 24-bit, 48x48 8-bit, 48x48 24-bit")
+    expect_run(ws, result, 1, message, console=[message] + notes)
     equal(os.listdir(out), [], "target folder after the refused build")
 
 

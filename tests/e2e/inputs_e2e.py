@@ -37,9 +37,10 @@ def run(ws, *arguments, wrap=()):
         raise cli_e2e.Failure(f"the run {arguments!r} did not end")
 
 
-def expect(ws, result, code, entries, causes=None):
-    """The run log and exit code; on Linux also every cause line, each right after its entry."""
-    cli_e2e.expect_run(ws, result, code, *entries)
+def expect(ws, result, code, entries, causes=None, console=None):
+    """The run log and exit code; on Linux also every cause line, each right after its entry, and the
+    other lines of standard error when `console` gives them."""
+    cli_e2e.expect_run(ws, result, code, *entries, console=console)
     if ws.host.windows:
         return
     lines = result.stderr.decode("utf-8", "surrogateescape").split("\n")
@@ -198,18 +199,22 @@ def case_display_name_limit(ws):
     os.remove(os.path.join(out, "demo.exe"))
     result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(out), "-Display", longest + "D",
                  "-Force")
-    expect(ws, result, 1, [refused])
+    expect(ws, result, 1, [refused],
+           console=[refused, f"The display name of language 1033 (English) is {DISPLAY_LIMIT + 1} characters long."])
     equal(os.listdir(out), [], "target folder")
 
-    settings = ws.file("s/GenSettings.xml",
-                       '<?xml version="1.0" encoding="UTF-8"?>\n<PackageInstallerGenerator version="1, 0, 0, 1">'
-                       f'<installer sourceFile="{ws.host.path(package)}" targetPath="{ws.host.path(out)}">'
-                       '<displayName>short</displayName><version>1.0.0.0</version><iconPath/>'
-                       f'<i18n><location lcid="1036"><displayName>{longest}E</displayName></location></i18n>'
-                       '</installer></PackageInstallerGenerator>\n')
-    result = run(ws, "-Settings", ws.host.path(settings))
-    expect(ws, result, 1, [refused])
-    equal(os.listdir(out), [], "target folder")
+    # From a settings file, on Linux standard error the language whose own name is too long.
+    for lcid, language in ((1036, "1036 (French)"), (1031, "1031 (German)"), (2052, "2052 (Chinese (Simplified))")):
+        settings = ws.file(f"s/{lcid}.xml",
+                           '<?xml version="1.0" encoding="UTF-8"?>\n<PackageInstallerGenerator version="1, 0, 0, 1">'
+                           f'<installer sourceFile="{ws.host.path(package)}" targetPath="{ws.host.path(out)}">'
+                           '<displayName>short</displayName><version>1.0.0.0</version><iconPath/>'
+                           f'<i18n><location lcid="{lcid}"><displayName>{longest}EE</displayName></location></i18n>'
+                           '</installer></PackageInstallerGenerator>\n')
+        result = run(ws, "-Settings", ws.host.path(settings))
+        expect(ws, result, 1, [refused], console=[
+            refused, f"The display name of language {language} is {DISPLAY_LIMIT + 2} characters long."])
+        equal(os.listdir(out), [], "target folder")
 
 
 def case_unusual_paths(ws):
@@ -346,12 +351,16 @@ def case_forced_causes(ws):
         cli_e2e.expect_run(ws, result, 1, sizes, WRITE_FAILED.format(ws.host.path(locked)))
         return
     result = run(ws, *arguments, wrap=cli_e2e.write_protected(ws, locked))
-    cli_e2e.expect_run(ws, result, 1, sizes, WRITE_FAILED.format(locked))
+    notes = cli_e2e.icon_notes(no48, "16x16 32-bit, 32x32 32-bit, 48x48 32-bit",
+                               "16x16 8-bit, 16x16 24-bit, 32x32 8-bit, 32x32 24-bit, 48x48 8-bit")
+    written = [sizes] + notes + [WRITE_FAILED.format(locked)]
+    cli_e2e.expect_run(ws, result, 1, sizes, WRITE_FAILED.format(locked), console=written)
     lines = result.stderr.decode("utf-8", "surrogateescape").split("\n")
-    equal(len(lines), 4, f"lines on standard error: {lines!r}")
-    equal(lines[:2], [sizes, WRITE_FAILED.format(locked)], "the two entries, with no cause between them")
-    check(lines[2].startswith(f"{CAUSE}{locked}/.demo.exe.") and lines[2].endswith(": Read-only file system"),
-          f"cause line {lines[2]!r}")
+    equal(len(lines), len(written) + 2, f"lines on standard error: {lines!r}")
+    equal(lines[:len(written)], written, "the entries and the icon's notes, with no cause among them")
+    cause = lines[len(written)]
+    check(cause.startswith(f"{CAUSE}{locked}/.demo.exe.") and cause.endswith(": Read-only file system"),
+          f"cause line {cause!r}")
 
 
 def temp_folder(ws, result):

@@ -44,7 +44,8 @@ def utf16(data, codec, mark):
     return mark + data.decode("utf-8").encode(codec)
 
 
-# (label, document maker, display name the run takes, or None: refused as bad syntax)
+# (label, document maker, display name the run takes, or None: refused as bad syntax[, the lines that
+# name the document's unknown names on Linux standard error, "{}" the document's path])
 DOCUMENTS = [
     ("plain", lambda ws: document(ws), "Plain"),
     ("predefined entities and character references",
@@ -62,9 +63,12 @@ DOCUMENTS = [
     # Names are matched as written, whatever namespace they are in.
     ("a default namespace and a declared prefix",
      lambda ws: document(ws, b"<n:b>NS</n:b>", installer_attributes=b' n:note="1"',
-                         root_attributes=b' xmlns:n="urn:n" xmlns="urn:default"'), "NS"),
-    ("an undeclared prefix (no error of XML 1.0)", lambda ws: document(ws, b"<n:b>NS</n:b>"), "NS"),
-    ("nesting at the limit", lambda ws: document(ws, nested(DEPTH_LIMIT, b"Deep")), "Deep"),
+                         root_attributes=b' xmlns:n="urn:n" xmlns="urn:default"'), "NS",
+     '{}, line 1: unknown attribute "n:note", not read', "{}, line 1: unknown element <n:b>, not read"),
+    ("an undeclared prefix (no error of XML 1.0)", lambda ws: document(ws, b"<n:b>NS</n:b>"), "NS",
+     "{}, line 1: unknown element <n:b>, not read"),
+    ("nesting at the limit", lambda ws: document(ws, nested(DEPTH_LIMIT, b"Deep")), "Deep",
+     "{}, line 1: unknown element <w>, not read"),
     # Refused alike on both builds.
     ("nesting one level deeper than the limit", lambda ws: document(ws, nested(DEPTH_LIMIT + 1, b"Deep")), None),
     ("far deeper nesting", lambda ws: document(ws, nested(5000, b"Deep")), None),
@@ -101,6 +105,38 @@ DOCUMENTS = [
 ]
 
 
+def case_unknown_names(ws):
+    """Misspelt names are read as absent; Linux standard error names each with its line and the name it is like."""
+    package = ws.host.path(ws.package())
+    out = ws.host.path(ws.folder("out"))
+    documents = [
+        ("the package's attribute misspelt: no package",
+         f'<?xml version="1.0" encoding="UTF-8"?>\n<PackageInstallerGenerator version="1, 0, 0, 1">\n'
+         f'  <installer sourcefile="{package}" targetPath="{out}">\n    <displayname>Notes</displayname>\n'
+         '    <Version>2.0.0.0</Version>\n    <colour>blue</colour>\n  </installer>\n</PackageInstallerGenerator>\n',
+         1, ["You must enter a valid QPK file."],
+         ['{}, line 3: unknown attribute "sourcefile", not read (did you mean "sourceFile"?)',
+          '{}, line 4: unknown element <displayname>, not read (did you mean "displayName"?)',
+          '{}, line 5: unknown element <Version>, not read (did you mean "version"?)',
+          "{}, line 6: unknown element <colour>, not read"]),
+        ("a slip in an optional field: the default stands in",
+         f'<PackageInstallerGenerator>\n<installer sourceFile="{package}" targetPath="{out}" targetFlie="x.exe">'
+         '\n<displayName>Notes</displayName>\n<verison>2.0.0.0</verison>\n<i18n>\n<location LCID="1031">'
+         "<displayName>N</displayName></location>\n</i18n>\n</installer>\n</PackageInstallerGenerator>",
+         0, [e2e.success(out, "demo.exe")],
+         ['{}, line 2: unknown attribute "targetFlie", not read (did you mean "targetFile"?)',
+          '{}, line 4: unknown element <verison>, not read (did you mean "version"?)',
+          '{}, line 6: unknown attribute "LCID", not read (did you mean "lcid"?)']),
+    ]
+    for index, (label, text, code, entries, notes) in enumerate(documents):
+        try:
+            path = ws.file(f"docs/{index}.xml", text)
+            result = ws.run("-Settings", ws.host.path(path))
+            e2e.expect_run(ws, result, code, *entries, console=[note.format(path) for note in notes] + entries)
+        except Failure as failure:
+            raise Failure(f"[{label}] {failure}") from None
+
+
 def run_in(ws, cwd, *arguments, wrap=()):
     env = {} if ws.host.windows else {"TMPDIR": ws.temp}
     return ws.host.run(ws.program, arguments, wrap=wrap, cwd=cwd, env=env)
@@ -123,7 +159,7 @@ def case_document_table(ws):
     package = ws.package()
     out = ws.folder("out")
     failures = []
-    for index, (label, make, display) in enumerate(DOCUMENTS):
+    for index, (label, make, display, *notes) in enumerate(DOCUMENTS):
         path = ws.file(f"docs/{index:02d}.xml", make(ws))
         settings_file = os.path.join(ws.bin, "GenSettings.xml")
         if os.path.exists(settings_file):
@@ -134,7 +170,8 @@ def case_document_table(ws):
                 e2e.expect_run(ws, result, 1, BAD_SYNTAX.format(ws.host.path(path)))
                 check(ws.settings_xml() is None, "GenSettings.xml written by a refused run")
             else:
-                e2e.expect_run(ws, result, 0, e2e.success(ws.host.path(out), "demo.exe"))
+                entry = e2e.success(ws.host.path(out), "demo.exe")
+                e2e.expect_run(ws, result, 0, entry, console=[note.format(path) for note in notes] + [entry])
                 installer = e2e.Installer(ws, os.path.join(out, "demo.exe"))
                 equal(installer.string(519, 1033), display, "display name in the installer")
                 equal(ws.settings_xml().find("installer").findtext("displayName"), display, "stored display name")

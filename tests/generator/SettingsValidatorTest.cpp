@@ -32,12 +32,19 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previous); }
 
-    // "{d}" is the scratch folder, "{g}" the generator's folder, '|' the path separator.
+    // "{d}" is the scratch folder, "{g}" the generator's folder, "{b}" the folder of a bare name (the
+    // working folder on POSIX, the generator's folder on Windows), '|' the path separator.
     std::u16string Expand(const std::u16string& text, const GenSettings& record) const
     {
         std::u16string out = Sep(text);
         for (const auto& [token, value] : {std::pair<std::u16string, std::u16string>{u"{d}", folder},
-                                           std::pair<std::u16string, std::u16string>{u"{g}", record.generatorFolder}}) {
+                                           std::pair<std::u16string, std::u16string>{u"{g}", record.generatorFolder},
+#ifdef _WIN32
+                                           std::pair<std::u16string, std::u16string>{u"{b}", record.generatorFolder}
+#else
+                                           std::pair<std::u16string, std::u16string>{u"{b}", folder}
+#endif
+             }) {
             for (std::size_t at = out.find(token); at != std::u16string::npos; at = out.find(token, at + value.size()))
                 out.replace(at, token.size(), value);
         }
@@ -69,8 +76,8 @@ const std::u16string Long240(240, u'n');
 const CheckCase CheckCases[] = {
     {"quoted package, everything else made up", {u"\"{d}|demo.qpk\"", u"", u"", u"", u"", u""}, 0, 0,
      {u"{d}|demo.qpk", u"{d}", u"demo.exe", u"demo", u"1.0.0.0", u""}, 1, 1, 1, {}},
-    {"package without folder is looked up here, target is the generator's folder",
-     {u"bare.QPK", u"", u"", u"", u"", u""}, 0, 0, {u"bare.QPK", u"{g}", u"bare.exe", u"bare", u"1.0.0.0", u""}, 1, 1, 1, {}},
+    {"package without folder is looked up here, and the installer goes beside it",
+     {u"bare.QPK", u"", u"", u"", u"", u""}, 0, 0, {u"bare.QPK", u"{b}", u"bare.exe", u"bare", u"1.0.0.0", u""}, 1, 1, 1, {}},
     {"bare name missing from the current folder", {u"gone.qpk", u"", u"", u"", u"", u""}, 0, PackageNotFound,
      {u"gone.qpk", u"", u"", u"", u"", u""}, 0, 0, 0, {}},
     {"empty package", {u"", u"", u"", u"", u"9", u""}, 1, PackageMissing, {u"", u"", u"", u"", u"9", u""}, 0, 0, 0, {}},

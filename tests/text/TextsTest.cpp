@@ -13,7 +13,7 @@ TEST(Texts, LoadsByIdAndMissingIdsAreEmpty)
     EXPECT_EQ(LoadText(TextId::SettingsFileName), u"GenSettings.xml");
     EXPECT_EQ(LoadText(TextId::WarningPrefix), u"Warning: ");
     EXPECT_EQ(LoadText(TextId::RefusedFileNameCharacters), u"\\/:*?\"<>|");
-    for (int missing : {0, 500, 526, 604, 707, 709, 812}) EXPECT_EQ(LoadText(TextId{missing}), u"") << missing;
+    for (int missing : {0, 500, 526, 604, 707, 709, 829, 900}) EXPECT_EQ(LoadText(TextId{missing}), u"") << missing;
     EXPECT_EQ(LoadTextNumber(TextId::FileNameLimit), 230);
     EXPECT_EQ(LoadTextNumber(TextId::PackageResourceId), 300);
     EXPECT_EQ(LoadTextNumber(TextId::XmlRoot), 0);

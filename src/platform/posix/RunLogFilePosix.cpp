@@ -40,9 +40,14 @@ void CloseRunLogFile(RunLogHandle handle)
 
 void EchoRunLogEntry(const std::u16string& text)
 {
-    // Escaped, so that a path cannot forge a line of its own or steer the terminal; a byte of a path
-    // that is not UTF-8 comes back as it was.
-    const std::string line = PathToNative(EscapeControls(text)) + "\n";
+    // Escaped, so that a path cannot forge a line of its own or steer the terminal.
+    EchoConsoleText(EscapeControls(text));
+}
+
+void EchoConsoleText(const std::u16string& text)
+{
+    // A byte of a path that is not UTF-8 comes back as it was.
+    const std::string line = PathToNative(text) + "\n";
     ssize_t written;
     do {
         written = write(STDERR_FILENO, line.data(), line.size());

@@ -24,7 +24,12 @@ void EchoRunLogOnStandardError()
 void EchoRunLogEntry(const std::u16string& text)
 {
     // Escaped, so that a path cannot forge a line of its own or steer the console.
-    if (EchoOn()) WriteStandardStream(StandardStream::Error, EscapeControls(text) + u"\n");
+    EchoConsoleText(EscapeControls(text));
+}
+
+void EchoConsoleText(const std::u16string& text)
+{
+    if (EchoOn()) WriteStandardStream(StandardStream::Error, text + u"\n");
 }
 
 } // namespace platform

@@ -348,6 +348,20 @@ bool XmlParser::Unload()
     return true;
 }
 
+std::vector<XmlName> XmlParser::DocumentNames() const
+{
+    std::vector<XmlName> names;
+    const xmlNodePtr top = engine->rootElement;
+    for (xmlNodePtr node = top; node; node = NextInTree(node, top, true)) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        const long line = xmlGetLineNo(node);
+        names.push_back({false, FromUtf8(S(node->name)), line});
+        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+            names.push_back({true, FromUtf8(S(attribute->name)), line});
+    }
+    return names;
+}
+
 XmlNode XmlParser::RootElement() const { return Wrap(engine->document, engine->rootElement); }
 
 XmlNodeList XmlParser::SelectNodes(const XmlNode& on, const std::u16string& expression)

@@ -319,6 +319,11 @@ bool XmlParser::Unload()
     return true;
 }
 
+std::vector<XmlName> XmlParser::DocumentNames() const
+{
+    return {};
+}
+
 XmlNode XmlParser::RootElement() const
 {
     IXMLDOMNode* node = nullptr;

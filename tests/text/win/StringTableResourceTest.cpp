@@ -78,7 +78,7 @@ TEST(StringTableResource, GeneratorCarriesExactlyTheTable)
     EXPECT_EQ(table.blocksPerLanguage.begin()->first, 1033);
     ASSERT_FALSE(Expected().empty());
     EXPECT_EQ(Expected().begin()->first, 501);
-    EXPECT_EQ(Expected().rbegin()->first, 811);
+    EXPECT_EQ(Expected().rbegin()->first, 836);
 }
 
 TEST(StringTableResource, LoadTextReadsTheProgramsOwnTable)
@@ -91,7 +91,7 @@ TEST(StringTableResource, LoadTextReadsTheProgramsOwnTable)
         EXPECT_EQ(std::u16string(narrow, narrow + (length > 0 ? length : 0)), text) << id;
     }
     // The loader reads ids modulo 65536; the table does not.
-    for (int missing : {-1, 0, 500, 812, 0x10000 + 501}) EXPECT_EQ(LoadText(TextId{missing}), u"") << missing;
+    for (int missing : {-1, 0, 500, 829, 900, 0x10000 + 501}) EXPECT_EQ(LoadText(TextId{missing}), u"") << missing;
 }
 
 } // namespace
