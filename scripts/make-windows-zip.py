@@ -47,7 +47,8 @@ def stripped(path):
     strip = os.environ.get("STRIP", "x86_64-w64-mingw32-strip")
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, os.path.basename(path))
-        subprocess.run([strip, "-o", out, path], check=True)
+        # strip stamps the image with the time it ran unless told a time; 0, as the build links them.
+        subprocess.run([strip, "-o", out, path], check=True, env=dict(os.environ, SOURCE_DATE_EPOCH="0"))
         with open(out, "rb") as file:
             return file.read()
 

@@ -23,13 +23,13 @@ import zipfile
 
 
 def stripped(image):
-    """No COFF symbol table and no debug sections (whose long names sit in that table)."""
+    """No COFF symbol table, no debug sections (whose long names sit in that table), no time stamp."""
     pe = struct.unpack_from("<I", image, 0x3C)[0]
-    sections, optional = struct.unpack_from("<H", image, pe + 6)[0], struct.unpack_from("<H", image, pe + 20)[0]
-    symbols, count = struct.unpack_from("<II", image, pe + 12)
+    sections, stamp = struct.unpack_from("<HI", image, pe + 6)
+    symbols, count, optional = struct.unpack_from("<IIH", image, pe + 12)
     first = pe + 24 + optional
     names = [image[first + 40 * i:first + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
-    return image[pe:pe + 4] == b"PE\0\0" and symbols == 0 and count == 0 and \
+    return image[pe:pe + 4] == b"PE\0\0" and stamp == 0 and symbols == 0 and count == 0 and \
         not any(n.startswith(b".debug") or n.startswith(b"/") for n in names)
 
 
@@ -55,7 +55,7 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
             if mode != 0o100755:
                 problems.append(f"{e.filename}: mode {mode:o}")
             if not stripped(data):
-                problems.append(f"{e.filename}: not stripped")
+                problems.append(f"{e.filename}: not stripped, or stamped with a time")
 for problem in problems:
     print("FAIL:", problem)
 sys.exit(1 if problems else 0)
