@@ -2,7 +2,8 @@
 # The Windows download as a Windows user meets it, under wine: its entries (names, order, text with
 # CR LF, stripped programs), then, unpacked into a folder whose name has a space, one unattended
 # build whose state lands in that folder and whose installer gives the package back, and one start
-# without arguments whose dialog appears on a virtual display and closes when asked.
+# without arguments whose dialog appears on a virtual display, keeps a copy in another folder from
+# running meanwhile, and closes when asked.
 # windows-zip-test.sh ZIP WORK_DIR
 set -u
 zip=$1
@@ -110,6 +111,16 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 if [ "$shown" = yes ]; then
+  # The lock is one for the machine: a copy in another folder is refused while the dialog is open.
+  second="$work/zip/second copy"
+  mkdir -p "$second" && cp "$folder/Packwright.exe" "$folder/PackageInstaller.exe" "$second/"
+  sh "$wine_run" "$prefix" "$second/Packwright.exe" -File "$(winpath "$work/zip/demo.qpk")" \
+    -TargetDir "$(winpath "$work/zip/out")" -Installer second >/dev/null 2>&1
+  code=$?
+  [ "$code" -eq 1 ] || fail "a second copy while the dialog is open: exit code $code, expected 1"
+  [ "$(iconv -f UTF-16LE -t UTF-8 "$second/temp/VexaInstallGen.log" 2>/dev/null)" = "$(printf 'Another Packwright is already running.\r')" ] ||
+    fail "a second copy while the dialog is open: its log does not say that another one is running"
+  [ ! -e "$work/zip/out/second.exe" ] || fail "a second copy while the dialog is open: it made an installer"
   sh "$wine_run" "$prefix" taskkill /IM Packwright.exe >/dev/null 2>&1
   for _ in $(seq 40); do
     kill -0 $program 2>/dev/null || break
