@@ -65,6 +65,7 @@ EOF
 rm -rf "$work/zip"
 folder="$work/zip/Packwright Tools"
 mkdir -p "$folder" "$work/zip/out" || exit 1
+# Unpacked by another reader than the one that wrote it.
 unzip -q "$zip" -d "$folder" || { echo "FAIL: cannot unpack $zip"; exit 1; }
 cp "$package" "$work/zip/demo.qpk"
 
