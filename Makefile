@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 # What the Linux program needs to run (the dialog module comes with the program); no tests.
 PROGRAM_TARGETS = packwright pwinspect PackageInstaller man-pages desktop-icons
 # What the Windows download holds, and its name, with the version of the top CMakeLists.txt.
-WINDOWS_ZIP_TARGETS = Packwright PackageInstaller Tessel
+WINDOWS_ZIP_TARGETS = Packwright PackwrightConsole PackageInstaller Tessel
 VERSION := $(shell sed -n "s/^project.Packwright VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
 WINDOWS_ZIP = build/dist/packwright-$(VERSION)-windows-x64.zip
 

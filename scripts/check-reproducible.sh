@@ -17,7 +17,7 @@ for n in 1 2; do
   make -C "$src" deb JOBS="$jobs" >"$work/build-$n.log" 2>&1
   cmake -S "$src" -B "$src/build/windows" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev --log-level=WARNING >>"$work/build-$n.log" 2>&1
-  cmake --build "$src/build/windows" -j"$jobs" --target Packwright Tessel PackageInstaller >>"$work/build-$n.log" 2>&1
+  cmake --build "$src/build/windows" -j"$jobs" --target Packwright PackwrightConsole Tessel PackageInstaller >>"$work/build-$n.log" 2>&1
   sleep 2
 done
 status=0
@@ -25,7 +25,7 @@ one="$work/build-1/packwright-src-1"
 two="$work/build-2/packwright-src-2"
 debs=$(cd "$one/build/deb" && ls packwright*.deb | sed 's|^|build/deb/|')
 for file in $debs build/deb/bin/PackageInstaller.exe build/windows/bin/PackageInstaller.exe \
-    build/windows/bin/Packwright.exe build/windows/bin/Tessel.exe; do
+    build/windows/bin/Packwright.exe build/windows/bin/Packwright.com build/windows/bin/Tessel.exe; do
   if cmp -s "$one/$file" "$two/$file"; then
     echo "same:    $file ($(sha256sum <"$one/$file" | cut -c1-16))"
   else

@@ -22,7 +22,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # the template as built (it is linked stripped, and stays the very bytes the builds ship), text for Windows
 CONTENTS = [
     ("Packwright.exe", "bin/Packwright.exe", "program"),
-    # the console twin Packwright.com goes here
+    ("Packwright.com", "bin/Packwright.com", "program"),
     ("PackageInstaller.exe", "bin/PackageInstaller.exe", "template"),
     ("Tessel.exe", "bin/Tessel.exe", "program"),
     ("README.txt", "README.md", "text"),

@@ -75,8 +75,8 @@ int InstallerGenerator::Validate()
     ValidationWarnings warnings;
     platform::MaybeCause cause;
     const int code = SettingsValidator::Check(settings, warnings, &cause);
-    for (const auto& [warning, text] : warnings) {
-        ReportValidationCode(warning, text, true);
+    for (const auto& [warning, found] : warnings) {
+        ReportValidationCode(warning, found.value, true, found.cause);
         result = RunWarned;
     }
     if (code != ValidationOk) {

@@ -114,7 +114,7 @@ int SettingsValidator::CheckExtensions(ValidationWarnings& warnings)
     if (!HasExtension(settings.targetFile, settings.installerExtension)) AppendExtension();
     if (!settings.iconPath.empty() && !HasExtension(settings.iconPath, settings.iconExtension)) {
         if (!settings.force) return IconExtensionWrong;
-        warnings.emplace(IconExtensionWrong, settings.iconPath);
+        warnings.emplace(IconExtensionWrong, ValidationWarning{settings.iconPath, {}});
         settings.iconPath.clear();
     }
     return ValidationOk;
@@ -125,13 +125,13 @@ int SettingsValidator::CheckFileName(ValidationWarnings& warnings)
     const std::size_t limit = static_cast<std::size_t>(LoadTextNumber(TextId::FileNameLimit));
     if (settings.targetFile.size() > limit) {
         if (!settings.force) return FileNameTooLong;
-        warnings.emplace(FileNameTooLong, std::u16string());
+        warnings.emplace(FileNameTooLong, ValidationWarning{});
         DefaultFileName();
         return ValidationOk;  // the name made up here is not tested again
     }
     if (settings.targetFile.find_first_of(LoadText(TextId::RefusedFileNameCharacters)) != std::u16string::npos) {
         if (!settings.force) return FileNameCharacters;
-        warnings.emplace(FileNameCharacters, std::u16string());
+        warnings.emplace(FileNameCharacters, ValidationWarning{});
         DefaultFileName();
     }
     return ValidationOk;
@@ -141,7 +141,7 @@ int SettingsValidator::CheckVersionFormat(ValidationWarnings& warnings)
 {
     if (IsValidVersion(settings.version)) return ValidationOk;
     if (!settings.force) return VersionFormatWrong;
-    warnings.emplace(VersionFormatWrong, settings.version);
+    warnings.emplace(VersionFormatWrong, ValidationWarning{settings.version, {}});
     DefaultVersion();
     return ValidationOk;
 }
@@ -150,19 +150,21 @@ int SettingsValidator::CheckPaths(ValidationWarnings& warnings, platform::MaybeC
 {
     StripQuotes(settings.targetPath);
     if (!platform::IsDirectory(settings.targetPath)) {
+        platform::MaybeCause lookup = platform::LookupFailure(settings.targetPath, true);
         if (!settings.force) {
-            platform::Tell(cause, platform::LookupFailure(settings.targetPath, true));
+            platform::Tell(cause, lookup);
             return TargetFolderNotFound;
         }
-        warnings.emplace(TargetFolderNotFound, settings.targetPath);
+        warnings.emplace(TargetFolderNotFound, ValidationWarning{settings.targetPath, lookup});
         DefaultTargetFolder();  // the replacement is not tested again
     }
     if (!settings.iconPath.empty() && !FileExists(settings.iconPath)) {
+        platform::MaybeCause lookup = platform::LookupFailure(ExistencePath(settings.iconPath), false);
         if (!settings.force) {
-            platform::Tell(cause, platform::LookupFailure(ExistencePath(settings.iconPath), false));
+            platform::Tell(cause, lookup);
             return IconNotFound;
         }
-        warnings.emplace(IconNotFound, settings.iconPath);
+        warnings.emplace(IconNotFound, ValidationWarning{settings.iconPath, lookup});
         settings.iconPath.clear();
     }
     return ValidationOk;

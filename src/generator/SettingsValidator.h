@@ -27,8 +27,14 @@ enum ValidationCode : int {
     PackageTooLarge = 15,
 };
 
-// Problems that `force` turned into warnings: code -> the rejected value (or empty), ordered by code.
-using ValidationWarnings = std::map<int, std::u16string>;
+// A problem that `force` turned into a warning.
+struct ValidationWarning {
+    std::u16string value;        // the rejected value, or empty
+    platform::MaybeCause cause;  // why the file or folder it names cannot be used, where a lookup tells
+};
+
+// The warnings by code, ordered by code.
+using ValidationWarnings = std::map<int, ValidationWarning>;
 
 class SettingsValidator {
 public:

@@ -16,8 +16,8 @@ RunLogHandle CreateRunLogFile(const std::u16string& path);
 bool WriteRunLogFile(RunLogHandle handle, const std::string& bytes);
 void CloseRunLogFile(RunLogHandle handle);
 
-// Shows one entry to a watching user where the host gives the program a console (POSIX: one
-// UTF-8 line on standard error); does nothing on Windows, where the program has none.
+// Shows one entry to a watching user where the program has a console (POSIX: one UTF-8 line on
+// standard error); on Windows only in the console twin (platform/win/RunLogEcho.h).
 void EchoRunLogEntry(const std::u16string& text);
 
 } // namespace platform

@@ -34,7 +34,7 @@ def stripped(image):
         not any(n.startswith(b".debug") or n.startswith(b"/") for n in names)
 
 
-names = ["Packwright.exe", "PackageInstaller.exe", "Tessel.exe", "README.txt", "TOOL-GUIDE.txt", "LICENSE.txt"]
+names = ["Packwright.exe", "Packwright.com", "PackageInstaller.exe", "Tessel.exe", "README.txt", "TOOL-GUIDE.txt", "LICENSE.txt"]
 problems = []
 with zipfile.ZipFile(sys.argv[1]) as archive:
     entries = archive.infolist()

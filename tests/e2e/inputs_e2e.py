@@ -319,6 +319,16 @@ def case_forced_causes(ws):
                      "-Force")
         expect(ws, result, 2, [entry, success(ws.host.path(out), "demo.exe")], {entry: f"{icon}: {reason}"} if reason else {})
 
+    # Two lookups that fail under -Force: each warning is followed by the cause of its own path.
+    gone = os.path.join(ws.root, "gone")
+    nope = os.path.join(ws.root, "i", "nope.ico")
+    folder_warning = warning(f'Target directory "{ws.host.path(gone)}" does not exist.')
+    icon_warning = warning(f'Icon file "{ws.host.path(nope)}" does not exist.')
+    result = run(ws, "-File", ws.host.path(package), "-TargetDir", ws.host.path(gone), "-Icon", ws.host.path(nope),
+                 "-Force")
+    expect(ws, result, 2, [folder_warning, icon_warning, success(ws.host.path(os.path.dirname(package)), "demo.exe")],
+           {folder_warning: f"{gone}: No such file or directory", icon_warning: f"{nope}: No such file or directory"})
+
     # The build's warning comes before the failure that ends it; the failure's cause follows the failure.
     sizes = warning(f'Failed to embed the icon into the installer. The icon file "{ws.host.path(no48)}" does not '
                     'contain all of the required icon sizes. For the full requirements please check the Packwright '

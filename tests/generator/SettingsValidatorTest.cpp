@@ -59,7 +59,7 @@ struct CheckCase {
     int code;
     Fields expected;
     bool defaultedFile, defaultedName, defaultedVersion;
-    ValidationWarnings warnings;  // texts expanded like the fields
+    std::map<int, std::u16string> warnings;  // the rejected values, texts expanded like the fields
 };
 
 const std::u16string Long226(226, u'n');
@@ -165,9 +165,45 @@ TEST_F(ValidatorFolder, CheckCases)
         EXPECT_EQ(record.targetFileDefaulted, c.defaultedFile);
         EXPECT_EQ(record.displayNameDefaulted, c.defaultedName);
         EXPECT_EQ(record.versionDefaulted, c.defaultedVersion);
-        ValidationWarnings expected;
+        std::map<int, std::u16string> expected, values;
         for (const auto& [code, text] : c.warnings) expected[code] = Expand(text, record);
-        EXPECT_EQ(warnings, expected);
+        for (const auto& [code, warning] : warnings) values[code] = warning.value;
+        EXPECT_EQ(values, expected);
+    }
+}
+
+// A lookup that fails names its own path, whether it stops the run or, under force, only warns.
+TEST_F(ValidatorFolder, EveryFailedLookupKeepsItsOwnCause)
+{
+    const std::u16string noFolder = platform::JoinPath(folder, u"gone");
+    const std::u16string noIcon = platform::JoinPath(folder, u"gone.ico");
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "not forced");
+        GenSettings record;
+        record.sourceFile = platform::JoinPath(folder, u"demo.qpk");
+        record.targetPath = noFolder;
+        record.iconPath = noIcon;
+        record.force = force;
+        ValidationWarnings warnings;
+        platform::MaybeCause cause;
+        const int code = SettingsValidator::Check(record, warnings, &cause);
+        if (!force) {
+            EXPECT_EQ(code, TargetFolderNotFound);
+            ASSERT_TRUE(cause.has_value());
+            EXPECT_EQ(ToUtf8(cause->path), ToUtf8(noFolder));
+            continue;
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(cause.has_value());
+        ASSERT_EQ(warnings.size(), 2u);
+        const std::pair<int, std::u16string> expected[] = {{TargetFolderNotFound, noFolder}, {IconNotFound, noIcon}};
+        for (const auto& [warningCode, path] : expected) {
+            ASSERT_TRUE(warnings.count(warningCode));
+            const platform::MaybeCause& own = warnings.at(warningCode).cause;
+            ASSERT_TRUE(own.has_value());
+            EXPECT_EQ(ToUtf8(own->path), ToUtf8(path));
+            EXPECT_FALSE(own->systemReason.empty() && !own->reasonText);
+        }
     }
 }
 

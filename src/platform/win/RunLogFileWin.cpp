@@ -28,6 +28,4 @@ void CloseRunLogFile(RunLogHandle handle)
     if (handle != 0) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-void EchoRunLogEntry(const std::u16string&) {}
-
 } // namespace platform

@@ -39,5 +39,6 @@ TEST(SettingsValidatorLongPaths, ReplacementNameIsNotTestedAgain)
     ValidationWarnings warnings;
     EXPECT_EQ(SettingsValidator::Check(record, warnings), 0);
     EXPECT_EQ(record.targetFile, u"a:b.exe");
-    EXPECT_EQ(warnings, (ValidationWarnings{{FileNameTooLong, u""}}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings.count(FileNameTooLong) && warnings.at(FileNameTooLong).value.empty());
 }
