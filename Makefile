@@ -1,16 +1,20 @@
 # make demo: build and turn the bundled example package into an installer.
 # make test: build both programs (Linux and Windows) and run every test.
 # make install [PREFIX=/usr/local] [DESTDIR=]: the Linux program installed; make deb: its Debian
-# packages, packwright and its dialog packwright-gui.
+# packages, packwright and its dialog packwright-gui. make windows-zip: the download for Windows users.
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_QUIET = -Wno-dev --log-level=WARNING
 PREFIX ?= /usr/local
 # What the Linux program needs to run (the dialog module comes with the program); no tests.
 PROGRAM_TARGETS = packwright pwinspect PackageInstaller man-pages desktop-icons
+# What the Windows download holds, and its name, with the version of the top CMakeLists.txt.
+WINDOWS_ZIP_TARGETS = Packwright PackwrightConsole PackageInstaller Tessel
+VERSION := $(shell sed -n "s/^project.Packwright VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
+WINDOWS_ZIP = build/dist/packwright-$(VERSION)-windows-x64.zip
 
-.PHONY: all deps linux programs windows asan fuzz test test-linux test-windows test-asan test-fuzz test-large demo \
-  bench install deb clean
+.PHONY: all deps linux programs windows windows-zip asan fuzz test test-linux test-windows test-cross test-asan \
+  test-fuzz test-large demo bench install deb clean
 
 all: linux windows
 
@@ -57,7 +61,13 @@ test-asan: asan
 test-fuzz: fuzz
 	@cd build/fuzz && ctest --output-on-failure -j$(JOBS) -L fuzz
 
-test: test-fuzz test-asan test-windows test-linux
+# What needs both builds at once: the two generators make the same installers, and the Windows
+# download works when unpacked; after the other suites, whose wine tests it would otherwise slow.
+test-cross: test-windows test-linux windows-zip
+	@python3 tests/cross/same_installers.py build/linux build/windows build/cross
+	@sh tests/cross/windows-zip-test.sh $(WINDOWS_ZIP) build/cross
+
+test: test-fuzz test-asan test-windows test-linux test-cross
 
 # An installer carrying the largest package allowed, extracted under wine: about 7 GiB of disk for
 # a minute or two, so not part of make test.
@@ -75,6 +85,13 @@ deb: deps
 	@cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=Release $(CMAKE_QUIET)
 	@cmake --build build/deb -j$(JOBS) --target $(PROGRAM_TARGETS)
 	@sh scripts/make-deb.sh build/deb build/deb
+
+# A Release build of its own with only the programs the download holds.
+windows-zip: deps
+	@cmake -S . -B build/windows-release -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release $(CMAKE_QUIET)
+	@cmake --build build/windows-release -j$(JOBS) --target $(WINDOWS_ZIP_TARGETS) -- --no-print-directory
+	@python3 scripts/make-windows-zip.py build/windows-release $(WINDOWS_ZIP)
 
 bench: linux
 	@sh scripts/bench.sh

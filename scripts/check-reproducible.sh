@@ -33,4 +33,11 @@ for file in $debs build/deb/bin/PackageInstaller.exe build/windows/bin/PackageIn
     status=1
   fi
 done
+# And the Windows download: a Release build of its own in each clone, packed by make windows-zip.
+for n in 1 2; do
+  make -C "$work/build-$n/packwright-src-$n" windows-zip JOBS="$jobs" >>"$work/build-$n.log" 2>&1
+done
+zip=$(cd "$one" && ls build/dist/packwright-*-windows-x64.zip)
+if cmp -s "$one/$zip" "$two/$zip"; then echo "same:    $zip ($(sha256sum <"$one/$zip" | cut -c1-16))"
+else echo "DIFFERS: $zip"; status=1; fi
 exit $status

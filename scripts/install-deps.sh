@@ -3,7 +3,7 @@
 set -e
 packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libssl-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xauth x11-utils imagemagick
-  clang llvm qt6-base-dev python3 util-linux
+  clang llvm qt6-base-dev python3 util-linux unzip
   libxml2-dev python3-pefile icoutils strace dpkg-dev file groff-base desktop-file-utils lintian"
 
 missing=""
