@@ -20,14 +20,19 @@ void TerminalProgressLine::Show(const std::u16string& text, int)
     // Spaces cover what a longer earlier line left, on any terminal, without control sequences.
     const std::size_t width = line.size();
     if (width < drawnWidth) line.append(drawnWidth - width, u' ');
-    platform::WriteStandardError("\r" + ToUtf8(line));
+    std::string drawn = "\r";  // appended rather than prepended: GCC 12 warns falsely on "\r" + string
+    drawn += ToUtf8(line);
+    platform::WriteStandardError(drawn);
     drawnWidth = width > drawnWidth ? width : drawnWidth;
 }
 
 void TerminalProgressLine::Hide()
 {
     if (!enabled || drawnWidth == 0) return;
-    platform::WriteStandardError("\r" + std::string(drawnWidth, ' ') + "\r");
+    std::string blank(drawnWidth + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    platform::WriteStandardError(blank);
     drawnWidth = 0;
 }
 

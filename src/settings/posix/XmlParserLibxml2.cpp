@@ -238,7 +238,7 @@ void AppendNode(std::string& out, xmlNodePtr top)
         case XML_COMMENT_NODE: out += "<!--" + S(node->content) + "-->"; break;
         case XML_PI_NODE:
             out += "<?" + S(node->name);
-            if (node->content && *node->content) out += " " + S(node->content);
+            if (node->content && *node->content) out.append(" ").append(S(node->content));
             out += "?>";
             break;
         default: break;
