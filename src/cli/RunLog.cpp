@@ -75,10 +75,11 @@ void RunLog::Write(const std::u16string& text)
 
 void RunLog::Write(const std::u16string& text, const std::u16string& consoleText)
 {
+    // The file first: the copy on standard error may block or fail, the entry must not be lost.
+    if (handle != 0) platform::WriteRunLogFile(handle, EntryBytes(text));
     platform::EchoConsoleText(consoleText);
     // Lines that explain the entry, for the watching user only.
     platform::FlushConsoleLines();
-    if (handle != 0) platform::WriteRunLogFile(handle, EntryBytes(text));
 }
 
 void RunLog::WriteCause(const platform::FailureCause& cause)

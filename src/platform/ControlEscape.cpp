@@ -7,6 +7,17 @@ using text::AppendHex;
 
 namespace platform {
 
+namespace {
+
+// Bidirectional controls reorder what a terminal shows; the line and paragraph separators end a line.
+bool ReordersOrBreaks(char16_t unit)
+{
+    return unit == 0x061C || unit == 0x200E || unit == 0x200F || (unit >= 0x2028 && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069);
+}
+
+} // namespace
+
 std::u16string EscapeControls(const std::u16string& text)
 {
     std::u16string out;
@@ -16,7 +27,7 @@ std::u16string EscapeControls(const std::u16string& text)
             // A byte of a path that is not UTF-8, which as it stands would be a C1 control.
             out += u"\\x";
             AppendHex(out, unit - 0xDC00u, 2);
-        } else if (unit == u'\t' || (unit >= 0x20 && unit < 0x7F) || unit > 0x9F) {
+        } else if (unit == u'\t' || (unit >= 0x20 && unit < 0x7F) || (unit > 0x9F && !ReordersOrBreaks(unit))) {
             out.push_back(unit);
         } else if (unit == u'\n') {
             out += u"\\n";

@@ -51,10 +51,14 @@ def log_bytes(*entries):
     return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
 
 
+# Bidirectional controls and the line and paragraph separators.
+REORDERING = "\u061c\u200e\u200f\u2028\u2029\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
+
+
 def shown(entry):
     """An entry as standard error shows it: line ends and other controls escaped, tab as it is."""
     return "".join(f"\\x{ord(c) - 0xdc00:02x}" if "\udc80" <= c <= "\udc9f" else
-                   c if c == "\t" or " " <= c < "\x7f" or c > "\x9f" else
+                   c if c == "\t" or " " <= c < "\x7f" or (c > "\x9f" and c not in REORDERING) else
                    "\\n" if c == "\n" else "\\r" if c == "\r" else
                    f"\\x{ord(c):02x}" if c < "\x80" else f"\\u{ord(c):04x}" for c in entry)
 

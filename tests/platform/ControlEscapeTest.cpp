@@ -30,6 +30,13 @@ TEST(ControlEscape, ControlsBecomeVisibleAndEverythingElseStays)
         {"tab stays", u"characters:\n\t\\/:*?", u"characters:\\n\t\\/:*?"},
         {"beyond ASCII stays", u"\u00e9\u20ac\U0001F600", u"\u00e9\u20ac\U0001F600"},
         {"raw C1 byte of a path", u"a\xdc9b[2J\xdce9", u"a\\x9b[2J\xdce9"},
+        {"right-to-left override", u"/o/\u202eexe.qpk", u"/o/\\u202eexe.qpk"},
+        {"embeddings and overrides", u"\u202a\u202b\u202c\u202d", u"\\u202a\\u202b\\u202c\\u202d"},
+        {"isolates", u"\u2066\u2067\u2068\u2069", u"\\u2066\\u2067\\u2068\\u2069"},
+        {"marks", u"\u061c\u200e\u200f", u"\\u061c\\u200e\\u200f"},
+        {"line and paragraph separators", u"a\u2028b\u2029c", u"a\\u2028b\\u2029c"},
+        {"neighbours of the controls stay", u"\u061b\u061d\u200d\u2010\u2027\u202f\u2065\u206a",
+         u"\u061b\u061d\u200d\u2010\u2027\u202f\u2065\u206a"},
         {"empty", u"", u""},
     };
     for (const EscapeCase& c : cases) {

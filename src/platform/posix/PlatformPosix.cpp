@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <random>
 #include <pwd.h>
 #include <sys/file.h>
@@ -216,6 +217,16 @@ std::vector<std::u16string> Arguments()
 
 void SetArguments(int argc, char** argv)
 {
+    // Before any file is opened: a closed standard stream would hand its number to the next file,
+    // and messages for the terminal would land in it.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) close(null);
+    }
+    // A reader of standard error that went away must not end the run: the write fails instead.
+    signal(SIGPIPE, SIG_IGN);
+    RemoveRunOnStopSignals();
     auto& arguments = StoredArguments();
     arguments.clear();
     for (int i = 0; i < argc; ++i) arguments.push_back(argv[i] ? PathFromNative(argv[i]) : std::u16string());

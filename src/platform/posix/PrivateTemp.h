@@ -12,4 +12,8 @@ namespace platform {
 // when none can be made.
 const std::string& PrivateTempFolder(MaybeCause* cause = nullptr);
 
+// On SIGINT, SIGTERM and SIGHUP: removes the private folder, its lock file and the half-written
+// file noted as pending, then ends the process with exit code 1.
+void RemoveRunOnStopSignals();
+
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Utf.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -16,7 +17,9 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +40,52 @@ OwnFolder& Own()
 {
     static OwnFolder own;
     return own;
+}
+
+// What a signal handler needs to remove the run's files, kept as plain bytes: it may neither
+// allocate nor take a lock.
+struct StopState {
+    volatile pid_t owner = 0;
+    volatile int folderFd = -1;
+    char folder[4096] = {};
+    char lock[4096] = {};
+    char pending[4096] = {};
+    volatile sig_atomic_t pendingSet = 0;
+};
+
+StopState stopState;
+
+bool CopyInto(char (&to)[4096], const std::string& from)
+{
+    if (from.size() >= sizeof(to)) return false;
+    std::memcpy(to, from.c_str(), from.size() + 1);
+    return true;
+}
+
+// Async-signal-safe: raw directory reads, unlinkat, rmdir and _exit only.
+void StopOnSignal(int)
+{
+    StopState& state = stopState;
+    if (state.owner == getpid() && state.folderFd >= 0) {
+        if (state.pendingSet) unlink(state.pending);
+        alignas(8) char entries[4096];
+        for (;;) {
+            const long got = syscall(SYS_getdents64, state.folderFd, entries, sizeof(entries));
+            if (got <= 0) break;
+            for (long at = 0; at < got;) {
+                // linux_dirent64: ino (8), off (8), reclen (2), type (1), name
+                unsigned short length;
+                std::memcpy(&length, entries + at + 16, sizeof(length));
+                const char* name = entries + at + 19;
+                if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+                    unlinkat(state.folderFd, name, 0);
+                at += length;
+            }
+        }
+        rmdir(state.folder);
+        unlink(state.lock);
+    }
+    _exit(1);
 }
 
 std::string Base()
@@ -91,6 +140,11 @@ void RemoveRun(const std::string& folder, const std::string& lockPath, int lock)
 void RemoveOwnFolder()
 {
     OwnFolder& own = Own();
+    if (stopState.folderFd >= 0 && stopState.owner == getpid()) {
+        stopState.owner = 0;
+        close(stopState.folderFd);
+        stopState.folderFd = -1;
+    }
     if (own.lock >= 0 && own.owner == getpid()) RemoveRun(own.path, own.path + LockSuffix, own.lock);
     own = {};
 }
@@ -133,6 +187,13 @@ const std::string& PrivateTempFolder(MaybeCause* cause)
         }
         own = {folder, lock, getpid()};
         std::atexit(RemoveOwnFolder);
+        const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd >= 0 && CopyInto(stopState.folder, folder) && CopyInto(stopState.lock, lockPath)) {
+            stopState.owner = getpid();
+            stopState.folderFd = folderFd;
+        } else if (folderFd >= 0) {
+            close(folderFd);
+        }
     }
     return own.path;
 }
@@ -146,11 +207,75 @@ void NotePendingFile(const std::u16string& path)
     const std::string text = PathToNative(path);
     (void)!write(fd, text.data(), text.size());
     close(fd);
+    stopState.pendingSet = 0;
+    if (CopyInto(stopState.pending, text)) stopState.pendingSet = 1;
 }
 
 void ClearPendingFile()
 {
+    stopState.pendingSet = 0;
     if (!Own().path.empty()) unlink((Own().path + PendingName).c_str());
+}
+
+namespace {
+
+// ".name.digits.tmp": the sibling a save writes before renaming it over its target.
+bool IsSiblingTempName(const std::string& name)
+{
+    const std::size_t tail = name.size() >= 4 ? name.size() - 4 : 0;
+    if (name.size() < 7 || name[0] != '.' || name.compare(tail, 4, ".tmp") != 0) return false;
+    std::size_t digits = tail;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    return digits < tail && digits >= 3 && name[digits - 1] == '.';
+}
+
+// A run writes in the state folder only while it holds a lock file there (the single-instance
+// marker), so once every lock there can be taken, a sibling left there is a dead run's. The locks are
+// tried only when there is something to remove: a run starting meanwhile would find them held.
+void SweepStateFolder()
+{
+    const std::string folder = PathToNative(StateFolder());
+    if (folder.empty()) return;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    std::vector<std::string> locks, leftovers;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() > std::strlen(LockSuffix) &&
+            name.compare(name.size() - std::strlen(LockSuffix), std::string::npos, LockSuffix) == 0)
+            locks.push_back(folder + "/" + name);
+        else if (IsSiblingTempName(name))
+            leftovers.push_back(folder + "/" + name);
+    }
+    closedir(listing);
+    if (leftovers.empty()) return;
+    std::vector<int> held;
+    bool allFree = true;
+    for (const std::string& lockPath : locks) {
+        const int fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        held.push_back(fd);
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            allFree = false;
+            break;
+        }
+    }
+    for (const std::string& path : leftovers) {
+        struct stat info;
+        if (allFree && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && OwnedBy(info))
+            unlink(path.c_str());
+    }
+    for (const int fd : held) close(fd);
+}
+
+} // namespace
+
+void RemoveRunOnStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = StopOnSignal;
+    sigfillset(&action.sa_mask);   // one handler at a time: a second signal waits
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 void SweepDeadTempFolders()
@@ -177,6 +302,7 @@ void SweepDeadTempFolders()
         RemoveRun(lockPath.substr(0, lockPath.size() - suffix), lockPath, lock);
     }
     closedir(listing);
+    SweepStateFolder();
 }
 
 } // namespace platform

@@ -47,11 +47,15 @@ void EchoRunLogEntry(const std::u16string& text)
 void EchoConsoleText(const std::u16string& text)
 {
     // A byte of a path that is not UTF-8 comes back as it was.
+    // Once nobody reads standard error, the copies stop; the run and its log go on.
+    static bool readerGone = false;
+    if (readerGone) return;
     const std::string line = PathToNative(text) + "\n";
     ssize_t written;
     do {
         written = write(STDERR_FILENO, line.data(), line.size());
     } while (written < 0 && errno == EINTR);
+    if (written < 0 && errno == EPIPE) readerGone = true;
 }
 
 } // namespace platform
