@@ -5,6 +5,8 @@
 #include "text/Texts.h"
 #include "platform/FileIo.h"
 #include "platform/Platform.h"
+#include "platform/Utf.h"
+#include "settings/DocumentBytes.h"
 
 #include <new>
 
@@ -39,6 +41,33 @@ bool WriteReplacing(platform::OutputFile& file, const std::string& bytes, const 
 }
 
 } // namespace
+
+bool XmlParser::ReadDocument(const std::u16string& path, std::string& bytes, platform::MaybeCause* cause)
+{
+    // Read here rather than by the engine, which would also open a folder or a device.
+    platform::InputFile file;
+    if (!file.Open(path)) {
+        platform::Tell(cause, file.Cause());
+        return false;
+    }
+    // Told by the size alone: a huge file is never read, let alone parsed.
+    if (file.Size() > MaxDocumentBytes) {
+        platform::Tell(cause, platform::TextFailure(path, TextId::SettingsFileSizeReason,
+                                                    {platform::FromUtf8(std::to_string(file.Size())),
+                                                     platform::FromUtf8(std::to_string(MaxDocumentBytes))}));
+        return false;
+    }
+    try {
+        bytes.assign(static_cast<std::size_t>(file.Size()), '\0');
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!file.ReadAt(0, bytes.data(), bytes.size())) {
+        platform::Tell(cause, file.Cause());
+        return false;
+    }
+    return PassesByteChecks(bytes);
+}
 
 XmlSaveResult XmlParser::Save(const std::u16string& path, platform::MaybeCause* cause)
 {

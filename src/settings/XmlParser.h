@@ -123,6 +123,9 @@ public:
 private:
     struct Engine;
     static XmlNodeList SelectNodes(const XmlNode& on, const std::u16string& expression);
+    // The file's bytes, when it opens, is no larger than a settings file may be and passes the
+    // byte checks (DocumentBytes.h); `cause` tells why a file could not be read or is too large.
+    static bool ReadDocument(const std::u16string& path, std::string& bytes, platform::MaybeCause* cause);
     // False when an element lies deeper than MaxDepth below the loaded document element.
     bool WithinDepthLimit() const;
 

@@ -147,11 +147,11 @@ class Workspace:
         with open(self.host.options.package, "rb") as source:
             return self.file(relative, source.read())
 
-    def run(self, *arguments, wrap=()):
+    def run(self, *arguments, wrap=(), timeout=180):
         # Not under wine: there TMPDIR would also move the wine server's socket, and so split the
         # runs of one case over separate servers that do not see each other's instance marker.
         env = {} if self.host.windows else {"TMPDIR": self.temp}
-        return self.host.run(self.program, arguments, wrap=wrap, cwd=self.root, env=env)
+        return self.host.run(self.program, arguments, wrap=wrap, cwd=self.root, env=env, timeout=timeout)
 
     def log(self):
         path = os.path.join(self.bin, *LOG)

@@ -10,8 +10,10 @@ installer and the exit code, and (Linux) the order in which its bytes reach the 
                     --package FILE --icons DIR [--wine-run SCRIPT --prefix DIR] CASE...
 """
 import os
+import itertools
 import re
 import shutil
+import string
 import subprocess
 import sys
 import tempfile
@@ -23,6 +25,10 @@ from cli_e2e import Failure, check, equal  # noqa: E402
 BAD_SYNTAX = 'Failed to parse the settings xml file "{}" due to bad syntax.'
 NOT_SAVED = 'The settings were not saved to "{}": {}'
 DEPTH_LIMIT = 100  # levels of elements, the document element being the first
+SIZE_LIMIT = 1 << 20  # bytes of a settings file
+ATTRIBUTE_LIMIT = 64  # attributes of one element
+SIZE_CAUSE = "{{}}: {} bytes, more than the {} a settings file may have"
+VERDICT_SECONDS = 30  # a run that takes longer hangs: the engines once took minutes over some documents
 
 
 def document(ws, display=b"Plain", installer_attributes=b"", prolog=b"", root_attributes=b""):
@@ -44,8 +50,33 @@ def utf16(data, codec, mark):
     return mark + data.decode("utf-8").encode(codec)
 
 
+def extra_attributes(count, value=b""):
+    """Attributes of distinct names, each with the value; names of 1 to 4 letters keep them short."""
+    letters = string.ascii_letters.encode()
+    names = itertools.chain.from_iterable(itertools.product(letters, repeat=length) for length in range(1, 5))
+    return b"".join(b" " + bytes(name) + b'="' + value + b'"' for name in itertools.islice(names, count))
+
+
+def padded(data, size):
+    """The document with white space after its element, `size` bytes in all."""
+    return data + b"\n" * (size - len(data))
+
+
+def attribute_notes(count):
+    """What Linux standard error says of the unknown attributes extra_attributes(count) gives."""
+    return [f'{{}}, line 1: unknown attribute "{name.decode()}", not read'
+            for name in re.findall(rb' (\w+)=', extra_attributes(count))]
+
+
+def with_equals(ws, extras):
+    """The installer with `extras` attributes beyond its two, and '=' in values, text and markup."""
+    return document(ws, b"a=b<![CDATA[=]]>" + b"=" * 20, installer_attributes=extra_attributes(extras, b"x=y"),
+                    prolog=b'<?xml version="1.0"?><?tool ' + b"a=b " * 100 + b"?><!-- " + b"= " * 100 + b"-->")
+
+
 # (label, document maker, display name the run takes, or None: refused as bad syntax[, the lines that
-# name the document's unknown names on Linux standard error, "{}" the document's path])
+# name the document's unknown names on Linux standard error, or of a refused one the causes there;
+# "{}" the document's path])
 DOCUMENTS = [
     ("plain", lambda ws: document(ws), "Plain"),
     ("predefined entities and character references",
@@ -102,6 +133,26 @@ DOCUMENTS = [
      lambda ws: utf16(document(ws, b"LONE"), "utf-16-le", b"\xff\xfe").replace("LONE".encode("utf-16-le"),
                                                                                b"\x00\xd8L\x00"), None),
     ("UTF-16: an odd number of bytes", lambda ws: utf16(document(ws), "utf-16-le", b"\xff\xfe")[:-1], None),
+    ("UTF-16: an odd byte after the document", lambda ws: utf16(document(ws), "utf-16-le", b"\xff\xfe") + b"A",
+     None),
+    ("a NUL byte after the document element", lambda ws: document(ws) + b"\0<junk/>", None),
+    ("UTF-16: a NUL character after the document element",
+     lambda ws: utf16(document(ws), "utf-16-be", b"\xfe\xff") + b"\0\0", None),
+    # The limits: a settings file is a few KB, and its elements have a few attributes each.
+    ("exactly as large as a settings file may be", lambda ws: padded(document(ws), SIZE_LIMIT), "Plain"),
+    ("one byte larger than a settings file may be", lambda ws: padded(document(ws), SIZE_LIMIT + 1), None,
+     "  cause: " + SIZE_CAUSE.format(SIZE_LIMIT + 1, SIZE_LIMIT)),
+    ("200,000 attributes on one element", lambda ws: document(ws, installer_attributes=extra_attributes(200_000)),
+     None, "  cause: " + SIZE_CAUSE.format("{size}", SIZE_LIMIT)),
+    ("100,000 attributes on one element, within the size",
+     lambda ws: document(ws, installer_attributes=extra_attributes(100_000)), None),
+    ("as many attributes as an element may have, and '=' in values, text and markup",
+     lambda ws: with_equals(ws, ATTRIBUTE_LIMIT - 2), "a=b=" + "=" * 20, *attribute_notes(ATTRIBUTE_LIMIT - 2)),
+    ("one attribute more than an element may have", lambda ws: with_equals(ws, ATTRIBUTE_LIMIT - 1), None),
+    ("UTF-16: one attribute more than an element may have",
+     lambda ws: utf16(with_equals(ws, ATTRIBUTE_LIMIT - 1), "utf-16-be", b"\xfe\xff"), None),
+    ("ten attributes", lambda ws: document(ws, installer_attributes=extra_attributes(8)), "Plain",
+     *attribute_notes(8)),
 ]
 
 
@@ -165,10 +216,16 @@ def case_document_table(ws):
         if os.path.exists(settings_file):
             os.remove(settings_file)
         try:
-            result = ws.run("-Settings", ws.host.path(path))
+            try:
+                result = ws.run("-Settings", ws.host.path(path), timeout=VERDICT_SECONDS)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"no verdict within {VERDICT_SECONDS} s") from None
             if display is None:
                 e2e.expect_run(ws, result, 1, BAD_SYNTAX.format(ws.host.path(path)))
                 check(ws.settings_xml() is None, "GenSettings.xml written by a refused run")
+                if not ws.host.windows:
+                    causes = [line for line in result.stderr.decode("utf-8").split("\n") if line.startswith(e2e.CAUSE)]
+                    equal(causes, [note.format(path, size=os.path.getsize(path)) for note in notes], "cause lines")
             else:
                 entry = e2e.success(ws.host.path(out), "demo.exe")
                 e2e.expect_run(ws, result, 0, entry, console=[note.format(path) for note in notes] + [entry])

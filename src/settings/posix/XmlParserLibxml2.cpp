@@ -2,7 +2,6 @@
 // its own, no network, nothing but a well-formed document.
 #include "settings/XmlParser.h"
 
-#include "platform/FileIo.h"
 #include "platform/Utf.h"
 
 #include <libxml/parser.h>
@@ -283,17 +282,8 @@ bool XmlParser::Load(const std::u16string& path, platform::MaybeCause* cause)
     if (!Open()) return false;
     engine->rootElement = nullptr;
     try {
-        // Read here rather than by the library, which would also open a folder or a device.
-        platform::InputFile file;
-        if (!file.Open(path) || file.Size() > SIZE_MAX) {
-            platform::Tell(cause, file.Cause());
-            return false;
-        }
-        std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-        if (!file.ReadAt(0, bytes.data(), bytes.size())) {
-            platform::Tell(cause, file.Cause());
-            return false;
-        }
+        std::string bytes;
+        if (!ReadDocument(path, bytes, cause)) return false;
         std::shared_ptr<Document> document = Parse(bytes);
         if (!document) return false;
         engine->document = document;

@@ -1,7 +1,6 @@
 // The XML document layer over the system's XML DOM, reached through COM.
 #include "settings/XmlParser.h"
 
-#include "platform/FileIo.h"
 
 #include <objbase.h>
 #include <msxml2.h>
@@ -241,12 +240,10 @@ bool XmlParser::Open()
 bool XmlParser::Load(const std::u16string& path, platform::MaybeCause* cause)
 {
     {
-        // MSXML opens the path itself and would read a pipe or a device too.
-        platform::InputFile probe;
-        if (!probe.Open(path)) {
-            platform::Tell(cause, probe.Cause());
-            return false;
-        }
+        // MSXML opens the path itself and would read a pipe or a device too; nor has it a limit of
+        // its own on size or attributes, or a word on a NUL after the document element.
+        std::string bytes;
+        if (!ReadDocument(path, bytes, cause)) return false;
     }
     if (!Open()) return false;
     engine->rootElement.Reset();
