@@ -82,14 +82,19 @@ def case_closed_standard_streams(ws):
                          "1.0.0.0")
 
 
-def traced_child(tracer):
-    """The program strace started."""
+def traced_child(tracer, program):
+    """The program strace started (strace also forks short-lived children of its own to probe ptrace)."""
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         with open(f"/proc/{tracer.pid}/task/{tracer.pid}/children") as listing:
             children = listing.read().split()
-        if children:
-            return int(children[0])
+        for child in children:
+            try:
+                with open(f"/proc/{child}/cmdline", "rb") as command:
+                    if command.read().split(b"\0")[0] == os.fsencode(program):
+                        return int(child)
+            except FileNotFoundError:
+                pass
         time.sleep(0.05)
     raise cli_e2e.Failure("strace started no program")
 
@@ -115,7 +120,7 @@ def case_stop_signal_removes_the_private_folder(ws):
         tracer = run_with_stderr(ws, ["-File", package, "-TargetDir", out, "-Force"], subprocess.DEVNULL,
                                  wrap=slowed(package, 40))
         try:
-            child = traced_child(tracer)
+            child = traced_child(tracer, ws.program)
             wait_for_private_file(ws)
             os.kill(child, stop)
             code = tracer.wait(timeout=60)
