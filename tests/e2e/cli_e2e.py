@@ -47,8 +47,9 @@ def equal(actual, expected, what):
 
 
 def log_bytes(*entries):
-    """The run log as the program must write it: UTF-16LE, no mark, CR LF after each entry."""
-    return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
+    """The run log as the program must write it: UTF-16LE, no mark, CR LF after each entry; a lone
+    surrogate (a path's byte that is not UTF-8) as the unit it is."""
+    return b"".join((entry + "\r\n").encode("utf-16-le", "surrogatepass") for entry in entries)
 
 
 def shown(entry):
