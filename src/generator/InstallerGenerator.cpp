@@ -37,8 +37,10 @@ int InstallerGenerator::Generate()
 {
     platform::MaybeCause cause;
     if (!builder.Prepare(settings, &cause)) {
-        ReportError(TextId::GenerateFailedMessage);
-        if (cause) ReportCause(*cause);
+        // A cause comes only from the run's own folder, which could not be made in the temporary folder:
+        // that folder is the one that cannot be written.
+        if (cause) ReportBuildCode({TempWriteFailed, platform::RemoveFileSpec(cause->path), cause}, false);
+        else ReportError(TextId::GenerateFailedMessage);
         return RunFailed;
     }
     BuildWarnings warnings;

@@ -613,6 +613,25 @@ def case_write_protected(ws):
         equal(source.read(), b"the installer of an earlier run", "the earlier installer")
 
 
+def case_temp_folder_write_protected(ws):
+    """A temporary folder that exists but refuses writes (Linux): 608 naming it, no installer."""
+    if ws.host.windows:  # there the temporary folder is the system's; no run of ours can protect it
+        return
+    package = ws.package()
+    out = ws.folder("out")
+    result = ws.run("-File", ws.host.path(package), "-TargetDir", ws.host.path(out),
+                    wrap=write_protected(ws, ws.temp))
+    expect_run(ws, result, 1,
+               f'Failed to write to directory "{ws.temp}". Please make sure the directory is not full, '
+               'locked or write protected and that you have sufficient permissions to write to it.')
+    causes = [line for line in result.stderr.decode("utf-8").split("\n") if line.startswith(CAUSE)]
+    equal(len(causes), 1, "cause lines")
+    check(causes[0].startswith(CAUSE + ws.temp + "/") and causes[0].endswith(": Read-only file system"),
+          f"the cause names the file refused in the temporary folder: {causes[0]!r}")
+    equal(os.listdir(out), [], "target folder")
+    equal(os.listdir(ws.temp), [], "the temporary folder")
+
+
 def temp_listing(ws):
     """Every file under the folder the program makes its temporary copy in."""
     if ws.host.windows:
