@@ -13,18 +13,6 @@ using text::TextId;
 
 namespace cli {
 
-namespace {
-
-bool IsLoneSurrogate(const std::u16string& text, std::size_t i)
-{
-    const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF) return i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
-    return false;
-}
-
-} // namespace
-
 std::u16string RunLog::CauseLine(const platform::FailureCause& cause)
 {
     return FormatMessageId(TextId::CauseLine,
@@ -44,10 +32,8 @@ std::u16string RunLog::PathFor(const std::u16string& programFolder)
 std::string RunLog::EntryBytes(const std::u16string& text)
 {
     // Little-endian by hand, whatever the host's byte order; no byte-order mark anywhere.
-    // A byte of a path that was not UTF-8 stands as a lone surrogate; the file keeps to valid UTF-16.
-    std::u16string entry = text + u"\r\n";
-    for (std::size_t i = 0; i < entry.size(); ++i)
-        if (IsLoneSurrogate(entry, i)) entry[i] = u'\uFFFD';
+    // The text as it stands: a lone surrogate (on Linux a path's byte that was not UTF-8) is kept.
+    const std::u16string entry = text + u"\r\n";
     std::string bytes;
     bytes.reserve(entry.size() * 2);
     for (const char16_t unit : entry) {

@@ -37,8 +37,10 @@ int InstallerGenerator::Generate()
 {
     platform::MaybeCause cause;
     if (!builder.Prepare(settings, &cause)) {
-        ReportError(TextId::GenerateFailedMessage);
-        if (cause) ReportCause(*cause);
+        // A cause comes only from the run's own folder, which could not be made in the temporary folder:
+        // that folder is the one that cannot be written.
+        if (cause) ReportBuildCode({TempWriteFailed, platform::RemoveFileSpec(cause->path), cause}, false);
+        else ReportError(TextId::GenerateFailedMessage);
         return RunFailed;
     }
     BuildWarnings warnings;
@@ -63,6 +65,14 @@ int InstallerGenerator::SaveSettings(const std::u16string& path)
     for (const int key : {SourceFile, TargetPath, IconPath}) stored.Set(key, platform::AbsolutePath(settings.Get(key)));
     GenSettingsFile file;
     file.AssignSettings(stored);
+    // No path: the state folder cannot be used; the file it would hold and the folder's reason are told.
+    const platform::MaybeCause unusable = path.empty() ? platform::StateFolderCause() : platform::MaybeCause();
+    if (unusable) {
+        const std::u16string reason = unusable->reasonText ? LoadText(*unusable->reasonText) : unusable->systemReason;
+        platform::EchoRunLogEntry(FormatMessageId(
+            TextId::SettingsNotSavedMessage, {platform::JoinPath(unusable->path, LoadText(TextId::SettingsFileName)), reason}));
+        return RunFailed;
+    }
     if (file.SaveTo(path) == 0) return RunGoOn;
     // The installer is still made and the run log stays as it is; a watching user is told.
     platform::EchoRunLogEntry(FormatMessageId(TextId::SettingsNotSavedMessage, {path, file.saveFailure}));

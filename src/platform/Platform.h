@@ -32,6 +32,8 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
 // $XDG_STATE_HOME/packwright, by default
 // ~/.local/state/packwright, made with mode 0700. Empty when there is none.
 std::u16string StateFolder();
+// Why StateFolder() is empty: the folder it would be and why that cannot be used; none when it can.
+MaybeCause StateFolderCause();
 
 // A file or a folder exists at the path.
 bool PathExists(const std::u16string& path);

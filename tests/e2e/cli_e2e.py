@@ -47,8 +47,9 @@ def equal(actual, expected, what):
 
 
 def log_bytes(*entries):
-    """The run log as the program must write it: UTF-16LE, no mark, CR LF after each entry."""
-    return b"".join((entry + "\r\n").encode("utf-16-le") for entry in entries)
+    """The run log as the program must write it: UTF-16LE, no mark, CR LF after each entry; a lone
+    surrogate (a path's byte that is not UTF-8) as the unit it is."""
+    return b"".join((entry + "\r\n").encode("utf-16-le", "surrogatepass") for entry in entries)
 
 
 # Bidirectional controls and the line and paragraph separators.
@@ -614,6 +615,25 @@ def case_write_protected(ws):
     equal(os.listdir(out), ["demo.exe"], "target folder")
     with open(old, "rb") as source:
         equal(source.read(), b"the installer of an earlier run", "the earlier installer")
+
+
+def case_temp_folder_write_protected(ws):
+    """A temporary folder that exists but refuses writes (Linux): 608 naming it, no installer."""
+    if ws.host.windows:  # there the temporary folder is the system's; no run of ours can protect it
+        return
+    package = ws.package()
+    out = ws.folder("out")
+    result = ws.run("-File", ws.host.path(package), "-TargetDir", ws.host.path(out),
+                    wrap=write_protected(ws, ws.temp))
+    expect_run(ws, result, 1,
+               f'Failed to write to directory "{ws.temp}". Please make sure the directory is not full, '
+               'locked or write protected and that you have sufficient permissions to write to it.')
+    causes = [line for line in result.stderr.decode("utf-8").split("\n") if line.startswith(CAUSE)]
+    equal(len(causes), 1, "cause lines")
+    check(causes[0].startswith(CAUSE + ws.temp + "/") and causes[0].endswith(": Read-only file system"),
+          f"the cause names the file refused in the temporary folder: {causes[0]!r}")
+    equal(os.listdir(out), [], "target folder")
+    equal(os.listdir(ws.temp), [], "the temporary folder")
 
 
 def temp_listing(ws):

@@ -231,7 +231,7 @@ def case_unusual_paths(ws):
     equal(result.returncode, 0, f"exit code ({result.stderr!r})")
     equal(result.stderr, f'Successfully generated "{out}/d\udcff.exe".\n'.encode("utf-8", "surrogateescape"),
           "standard error")
-    equal(ws.log(), cli_e2e.log_bytes(f'Successfully generated "{out}/d\ufffd.exe".'), "run log")
+    equal(ws.log(), cli_e2e.log_bytes(f'Successfully generated "{out}/d\udcff.exe".'), "run log")
     equal(os.listdir(out.encode()), [b"d\xff.exe"], "target folder")
 
     missing = os.path.join(folder, b"n\xfe.qpk").decode("utf-8", "surrogateescape")
@@ -240,8 +240,8 @@ def case_unusual_paths(ws):
     equal(result.returncode, 1, "exit code")
     equal(result.stderr.decode("utf-8", "surrogateescape"), f"{message}\n{CAUSE}{missing}: No such file or directory\n",
           "standard error")
-    # The log is UTF-16: there a stray byte reads as the replacement character.
-    equal(ws.log(), cli_e2e.log_bytes(message.replace("\udcfe", "\ufffd").replace("\udce9", "\ufffd")), "run log")
+    # The log holds the text as it stands: a stray byte stays the lone surrogate that stands for it.
+    equal(ws.log(), cli_e2e.log_bytes(message), "run log")
 
     # Each input named by a path with a component longer than the system takes.
     too_long = os.path.join(ws.folder("p"), "n" * 300)

@@ -78,6 +78,28 @@ def case_state_folder_that_is_not_ours(ws):
     result = run_copy(ws, program, "-File", package, env={"XDG_STATE_HOME": xdg})
     equal(result.returncode, 0, f"exit code ({result.stderr!r})")
     equal(os.listdir(elsewhere), [], "files written through the link")
+    equal(result.stderr.decode("utf-8"),
+          f'The settings were not saved to "{xdg}/packwright/GenSettings.xml": Is a link\n'
+          + success(os.path.dirname(package), "demo.exe") + "\n", "standard error")
+
+
+def case_state_folder_this_user_may_not_make(ws):
+    """Another user, whose state home is root's and closed to them: the run builds, and says which
+    folder kept the settings from being saved and why."""
+    xdg = ws.folder("xdg")
+    out = ws.folder("out")
+    for folder, mode in ((ws.root, 0o755), (xdg, 0o755), (out, 0o777), (ws.temp, 0o777)):
+        os.chmod(folder, mode)
+    package = ws.package()
+    result = ws.host.run(ws.program, ["-File", package, "-TargetDir", out],
+                         wrap=["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+                         cwd=ws.root, env={"TMPDIR": ws.temp, "XDG_STATE_HOME": xdg})
+    equal(result.returncode, 0, f"exit code ({result.stderr!r})")
+    expect_installer(ws, os.path.join(out, "demo.exe"), package, all_languages("demo"), "1.0.0.0")
+    equal(result.stderr.decode("utf-8"),
+          f'The settings were not saved to "{xdg}/packwright/GenSettings.xml": Permission denied\n'
+          + success(out, "demo.exe") + "\n", "standard error")
+    equal(os.listdir(xdg), [], "the state home")
 
 
 def hold(ws, folder):

@@ -48,9 +48,21 @@ TEST(FailureCause, EachFileKeepsItsOwnCause)
     EXPECT_FALSE(out.Cause());
 }
 
-TEST(FailureCause, TheLogKeepsToValidUtf16)
+TEST(FailureCause, TheLogHoldsTheTextAsItStands)
 {
-    // A stray byte of a path reads as U+FFFD in the file; a real pair stays.
-    const std::string bytes = RunLog::EntryBytes(u"a\xdce9" u"\U0001F600");
-    EXPECT_EQ(bytes, std::string("a\0\xfd\xff\x3d\xd8\x00\xde\r\0\n\0", 12));
+    // Lone surrogates (on Linux a stray byte of a path) are written unchanged, like real pairs.
+    struct Case {
+        const char* label;
+        std::u16string text;
+        std::string units;  // little-endian, before the CR LF
+    };
+    const Case cases[] = {
+        {"stray byte of a path", u"a\xdce9", std::string("a\0\xe9\xdc", 4)},
+        {"lone high surrogate, then text", u"\xd83d" u"b", std::string("\x3d\xd8" "b\0", 4)},
+        {"high surrogate last", u"\xdbff", std::string("\xff\xdb", 2)},
+        {"low before high", u"\xde00\xd83d", std::string("\x00\xde\x3d\xd8", 4)},
+        {"real pair", u"\U0001F600", std::string("\x3d\xd8\x00\xde", 4)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunLog::EntryBytes(c.text), c.units + std::string("\r\0\n\0", 4)) << c.label;
 }

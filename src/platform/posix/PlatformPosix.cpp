@@ -30,14 +30,22 @@ std::vector<std::u16string>& StoredArguments()
 std::string Native(const std::u16string& path) { return PathToNative(path); }
 
 // A folder of ours: made when missing, then a real folder (no link) owned by this user.
-bool EnsureOwnFolder(const std::string& path)
+bool EnsureOwnFolder(const std::string& path, MaybeCause& cause)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+    if ((mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) || lstat(path.c_str(), &info) != 0) {
+        cause = SystemFailure(PathFromNative(path), errno);
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) cause = TextFailure(PathFromNative(path), text::TextId::IsLinkReason);
+    else if (!S_ISDIR(info.st_mode)) cause = SystemFailure(PathFromNative(path), ENOTDIR);
+    else if (info.st_uid != geteuid()) cause = TextFailure(PathFromNative(path), text::TextId::OwnedByOtherUserReason);
+    else return true;
+    return false;
 }
 
-std::string UserStateFolder()
+// Empty, with the cause, when there is none to use.
+std::string UserStateFolder(MaybeCause& cause)
 {
     const char* xdg = std::getenv("XDG_STATE_HOME");
     std::string base;
@@ -51,12 +59,38 @@ std::string UserStateFolder()
         }
         if (!home || home[0] != '/') return {};
         base = std::string(home) + "/.local";
-        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
+        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+            cause = SystemFailure(PathFromNative(base), errno);
+            return {};
+        }
         base += "/state";
     }
-    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+        cause = SystemFailure(PathFromNative(base), errno);
+        return {};
+    }
     const std::string folder = base + "/packwright";
-    return EnsureOwnFolder(folder) ? folder : std::string();
+    return EnsureOwnFolder(folder, cause) ? folder : std::string();
+}
+
+struct StateChoice {
+    std::u16string folder;
+    MaybeCause cause;
+};
+
+const StateChoice& State()
+{
+    static const StateChoice choice = [] {
+        // An installed copy (.../lib/packwright) keeps its state per user, even for root, so that
+        // the package's folder holds only what the package put there.
+        const std::u16string program = RemoveFileSpec(ExecutablePath());
+        const bool installed = program.size() >= 15 && program.ends_with(u"/lib/packwright");
+        if (!program.empty() && !installed && access(Native(program).c_str(), W_OK) == 0) return StateChoice{program, {}};
+        MaybeCause cause;
+        const std::u16string folder = PathFromNative(UserStateFolder(cause));
+        return StateChoice{folder, folder.empty() ? cause : MaybeCause()};
+    }();
+    return choice;
 }
 
 } // namespace
@@ -84,15 +118,12 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
 
 std::u16string StateFolder()
 {
-    static const std::u16string folder = [] {
-        // An installed copy (.../lib/packwright) keeps its state per user, even for root, so that
-        // the package's folder holds only what the package put there.
-        const std::u16string program = RemoveFileSpec(ExecutablePath());
-        const bool installed = program.size() >= 15 && program.ends_with(u"/lib/packwright");
-        if (!program.empty() && !installed && access(Native(program).c_str(), W_OK) == 0) return program;
-        return PathFromNative(UserStateFolder());
-    }();
-    return folder;
+    return State().folder;
+}
+
+MaybeCause StateFolderCause()
+{
+    return State().cause;
 }
 
 bool PathExists(const std::u16string& path)

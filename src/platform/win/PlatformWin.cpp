@@ -117,6 +117,11 @@ std::u16string StateFolder()
     return RemoveFileSpec(ExecutablePath());
 }
 
+MaybeCause StateFolderCause()
+{
+    return {};  // the program's folder, always there
+}
+
 InstanceHandle CreateInstanceMarker(const std::u16string& name, bool& alreadyExists)
 {
     HANDLE handle = CreateMutexW(nullptr, FALSE, W(name).c_str());

@@ -183,7 +183,7 @@ void AppendEscaped(std::string& out, const xmlChar* text, bool attribute)
         case '"': out += attribute ? "&quot;" : "\""; break;
         case '\t': out += attribute ? "&#09;" : "\t"; break;
         case '\n': out += attribute ? "&#10;" : "\n"; break;
-        case '\r': out += attribute ? "&#13;" : "\r"; break;
+        case '\r': out += "&#13;"; break;  // a raw CR would read back as LF, in text too
         default:
             if (*c < 0x20) break;
             // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no characters of XML either.

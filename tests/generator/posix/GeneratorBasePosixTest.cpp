@@ -35,16 +35,20 @@ TEST(GeneratorBaseProcess, SecondInstanceReportsOnce)
         testing::ExitedWithCode(0), "");
 }
 
-// Prepare fails when there is no temporary folder. The process caches its temporary folder on first
-// use, so the case runs in a fresh copy of this test program whose TMPDIR lies below a plain file.
-TEST(GeneratorBaseProcess, PrepareFailureReportsOnlyGenerateFailed)
+// Prepare fails when the run's own folder cannot be made in the temporary folder: 608 names that folder.
+// The process caches its temporary folder on first use, so the case runs in a fresh copy of this test
+// program whose TMPDIR lies below a plain file.
+TEST(GeneratorBaseProcess, PrepareFailureNamesTheTemporaryFolder)
 {
     if (std::getenv("PACKWRIGHT_PREPARE_CHILD")) {
         CollectingMode mode;
         mode.settings.Set(SourceFile, u"/p/demo.qpk");
         mode.settings.Set(TargetFile, u"demo.exe");
         EXPECT_EQ(mode.Generate(), -1);
-        EXPECT_EQ(mode.reports, std::vector<CollectingMode::Report>{ErrorReport(TextId::GenerateFailedMessage)});
+        const std::u16string temp = platform::FromUtf8(std::getenv("TMPDIR"));
+        EXPECT_EQ(mode.reports, (std::vector<CollectingMode::Report>{
+                                    {false, TextId::WriteFailedMessage, true, temp,
+                                     text::FormatMessageId(TextId::WriteFailedMessage, {temp})}}));
         return;
     }
     const std::u16string folder = testfiles::NewFolder(u"prepare");
@@ -53,7 +57,7 @@ TEST(GeneratorBaseProcess, PrepareFailureReportsOnlyGenerateFailed)
     const std::u16string output = platform::JoinPath(folder, u"child.txt");
     const std::string command = "PACKWRIGHT_PREPARE_CHILD=1 TMPDIR='" + ToUtf8(blocker) + "/tmp' '" +
                                 ToUtf8(platform::ExecutablePath()) +
-                                "' --gtest_filter=GeneratorBaseProcess.PrepareFailureReportsOnlyGenerateFailed >'" +
+                                "' --gtest_filter=GeneratorBaseProcess.PrepareFailureNamesTheTemporaryFolder >'" +
                                 ToUtf8(output) + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string log = testfiles::Read(output);

@@ -21,7 +21,7 @@ TEST(XmlSerialize, EscapesAsSettingsFilesHaveAlwaysBeenWritten)
     };
     const Case cases[] = {
         {"markup", u"a&b<c>d\"e'f", "a&amp;b&lt;c>d&quot;e'f", "a&amp;b&lt;c&gt;d\"e'f"},
-        {"tab, line feed, carriage return", u"1\t2\n3\r4", "1&#09;2&#10;3&#13;4", "1\t2\n3\r4"},
+        {"tab, line feed, carriage return", u"1\t2\n3\r4", "1&#09;2&#10;3&#13;4", "1\t2\n3&#13;4"},
         {"end of a CDATA section", u"]]>", "]]>", "]]&gt;"},
         {"non-ASCII as UTF-8", u"\u00fc\u30ce\U0001F600", "\xc3\xbc\xe3\x83\x8e\xf0\x9f\x98\x80",
          "\xc3\xbc\xe3\x83\x8e\xf0\x9f\x98\x80"},
@@ -46,6 +46,19 @@ TEST(XmlSerialize, EscapesAsSettingsFilesHaveAlwaysBeenWritten)
         ASSERT_TRUE(again.LoadFromText(FromUtf8(bytes)));
         EXPECT_EQ(XmlParser::GetAttribute(u"a", again.RootElement()), c.kept.empty() ? c.value : c.kept);
     }
+}
+
+// A raw CR in text would read back as LF, and a display name saved so would change the next installer.
+TEST(XmlSerialize, CarriageReturnsInTextReadBack)
+{
+    XmlParser parser;
+    ASSERT_TRUE(parser.LoadFromText(u"<r/>"));
+    ASSERT_TRUE(parser.AddElement(u"displayName", u"a\rb\r\nc"));
+    std::string bytes;
+    ASSERT_TRUE(parser.Serialize(bytes));
+    XmlParser again;
+    ASSERT_TRUE(again.LoadFromText(FromUtf8(bytes)));
+    EXPECT_EQ(again.GetElementText(u"displayName"), u"a\rb\r\nc");
 }
 
 TEST(XmlSerialize, ParsedDocumentsKeepTheirNamesAndLoseTheirIndentation)
