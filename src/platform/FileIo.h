@@ -106,8 +106,21 @@ bool SyncFile(const std::u16string& path);
 // done apart (POSIX); true where renames reach the disk with the entry itself (Windows).
 bool SyncFolder(const std::u16string& path);
 
-// Gives `to` the permission bits of `from` (POSIX), so a file replaced by a rewritten copy keeps them.
-// Windows keeps nothing of the kind on a file we create: true.
+// The permission bits a file that replaces `existing` gets (POSIX): its own bits when we own it, else
+// those of a new file, never with group or other write: a file someone else planted hands nothing
+// over. -1 when there is nothing to set: no regular file there (a link, a folder), or Windows.
+long ReplacementMode(const std::u16string& existing);
+
+// Gives `to` the mode a replacement of `from` gets (ReplacementMode), so a file replaced by a
+// rewritten copy keeps the bits the user gave it. Windows keeps nothing of the kind: true.
 bool CopyPermissions(const std::u16string& from, const std::u16string& to);
+
+// The file a symbolic link at `path` points to, so that a rewrite replaces that file and the link
+// stays; `path` itself when it is no link or leads nowhere (and always on Windows).
+std::u16string LinkedFile(const std::u16string& path);
+
+// True when `folder` exists but takes no new file from us (a read-only mount, a folder we may not
+// write), so a file in it can only be rewritten in place. False on Windows: nothing changes there.
+bool FolderRefusesNewFiles(const std::u16string& folder);
 
 } // namespace platform

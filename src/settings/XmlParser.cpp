@@ -27,7 +27,8 @@ bool WriteReplacing(platform::OutputFile& file, const std::string& bytes, const 
         file.Close();
         return false;
     }
-    // The replacement keeps the mode the user gave the old file (a private file stays private).
+    // The replacement keeps the mode the user gave the old file (a private file stays private), when
+    // the file was ours: another user's bits are not taken over.
     if (platform::PathExists(target)) platform::CopyPermissions(target, temporary);
     // The whole document is on the disk before the rename: a power cut leaves the old file or the new one.
     if (!file.Close()) {
@@ -71,14 +72,26 @@ bool XmlParser::ReadDocument(const std::u16string& path, std::string& bytes, pla
 
 XmlSaveResult XmlParser::Save(const std::u16string& path, platform::MaybeCause* cause)
 {
-    const std::u16string target = path.empty() ? loadedPath : path;
-    if (target.empty()) return XmlSaveResult::NoPath;
+    const std::u16string named = path.empty() ? loadedPath : path;
+    if (named.empty()) return XmlSaveResult::NoPath;
     std::string bytes;
     if (!Serialize(bytes)) return XmlSaveResult::NoDocument;
+    // A link stays a link: the file it leads to is the one replaced, beside itself.
+    const std::u16string target = platform::LinkedFile(named);
     const std::u16string temporary = platform::SiblingTempPath(target);
     platform::OutputFile file;
     if (!file.Create(temporary)) {
-        platform::Tell(cause, file.Cause());
+        // A folder that takes no new file may still hold a file we can write: rewritten where it is,
+        // without the safety of a rename, rather than the settings lost without a word.
+        const platform::MaybeCause refused = file.Cause();
+        if (platform::PathExists(target) && platform::FolderRefusesNewFiles(platform::RemoveFileSpec(target)) &&
+            file.Create(target)) {
+            if (file.Write(bytes.data(), bytes.size()) && file.Close()) return XmlSaveResult::Saved;
+            platform::Tell(cause, file.Cause());
+            file.Close();
+            return XmlSaveResult::NotWritten;
+        }
+        platform::Tell(cause, refused);
         return XmlSaveResult::NotCreated;
     }
     if (WriteReplacing(file, bytes, temporary, target, cause)) return XmlSaveResult::Saved;

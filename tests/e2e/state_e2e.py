@@ -102,6 +102,61 @@ def case_state_folder_this_user_may_not_make(ws):
     equal(os.listdir(xdg), [], "the state home")
 
 
+def portable_copy(ws, name):
+    """The program and its template in a folder of their own, not laid out as a package installs them."""
+    folder = ws.folder(name)
+    program = os.path.join(folder, ws.host.options.program)
+    shutil.copy2(ws.program, program)
+    shutil.copy2(os.path.join(ws.bin, TEMPLATE), os.path.join(folder, TEMPLATE))
+    return folder, program
+
+
+def plant(path, data=b"", mode=0o666, owner=65534):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+    os.chmod(path, mode)
+    os.chown(path, owner, owner)
+
+
+def case_state_folder_others_can_write_is_refused(ws):
+    """A program folder that another user can write, or whose state files are another user's, is not
+    the state folder: standard error names it and the per-user state folder takes the state."""
+    package = ws.package()
+    setups = {
+        "world-writable folder": lambda folder: os.chmod(folder, 0o1777),
+        "folder of another user": lambda folder: os.chown(folder, 65534, 65534),
+        "planted run log": lambda folder: plant(os.path.join(folder, *LOG)),
+        "settings of another user": lambda folder: plant(os.path.join(folder, "GenSettings.xml"), mode=0o644),
+        "temp folder others can write": lambda folder: (os.makedirs(os.path.join(folder, "temp")),
+                                                        os.chmod(os.path.join(folder, "temp"), 0o777)),
+        "lock file of another user": lambda folder: plant(os.path.join(folder, LOCK), mode=0o600),
+    }
+    for number, (label, setup) in enumerate(setups.items()):
+        folder, program = portable_copy(ws, f"shared{number}")
+        setup(folder)
+        before = {name: os.lstat(os.path.join(base, name)) for base, _, names in os.walk(folder) for name in names}
+        state = ws.folder(f"xdg{number}")
+        result = run_copy(ws, program, "-File", package, env={"XDG_STATE_HOME": state, "HOME": ws.folder("home")})
+        equal(result.returncode, 0, f"{label}: exit code ({result.stderr!r})")
+        equal(result.stderr.decode("utf-8").split("\n")[0] + "\n",
+              f'The state folder "{folder}" is not used: it can be written by other users\n', f"{label}: standard error")
+        expect_state(os.path.join(state, "packwright"), os.path.dirname(package))
+        after = {name: os.lstat(os.path.join(base, name)) for base, _, names in os.walk(folder) for name in names}
+        equal(sorted(after), sorted(before), f"{label}: files in the refused folder")
+        for name, info in before.items():
+            equal((after[name].st_mtime_ns, after[name].st_size), (info.st_mtime_ns, info.st_size), f"{label}: {name}")
+
+    # A folder of ours that only we can write stays the state folder, silently.
+    folder, program = portable_copy(ws, "own")
+    os.chmod(folder, 0o755)
+    result = run_copy(ws, program, "-File", package, env={"XDG_STATE_HOME": ws.folder("xdg-own")})
+    equal(result.returncode, 0, f"exit code beside our own copy ({result.stderr!r})")
+    check(b"state folder" not in result.stderr, f"our own copy's folder refused: {result.stderr!r}")
+    check(os.path.isfile(os.path.join(folder, "GenSettings.xml")), "no GenSettings.xml beside our own copy")
+    equal(os.listdir(ws.folder("xdg-own")), [], "the per-user state folder used beside our own copy")
+
+
 def hold(ws, folder):
     """A helper beside the program in `folder` holds that copy's instance lock."""
     helper = os.path.join(folder, os.path.basename(ws.host.options.helper))
@@ -142,7 +197,8 @@ def case_nobody_else_can_block_a_run(ws):
         os.chmod(lock, 0o600)
         os.chown(lock, 65534, 65534)
         fcntl.flock(foreign, fcntl.LOCK_EX)
-        result = ws.run("-File", package)
+        # Another user's lock file also makes the folder unfit for state: the per-user one is used.
+        result = run_copy(ws, ws.program, "-File", package, env={"XDG_STATE_HOME": ws.folder("xdg")})
         equal(result.returncode, 0, f"exit code beside another user's held lock file ({result.stderr!r})")
     squatter.close()
 

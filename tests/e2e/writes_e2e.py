@@ -84,6 +84,31 @@ def case_keeps_permission_bits(ws):
             equal(leftovers(temp, out, "demo.exe"), [], f"{way}: files left behind")
 
 
+def case_takes_nothing_from_another_user(ws):
+    """An installer planted by another user in a shared folder is replaced by one of ours, with no
+    write for group or others; one of our own keeps its bits."""
+    package = ws.package()
+    for way, temp in ways(ws):
+        drop = ws.folder(f"drop-{way}")
+        os.chmod(drop, 0o1777)
+        installer = os.path.join(drop, "app.exe")
+        for owner, mode, kept in ((65534, 0o666, 0o666 & ~umask() & ~0o022), (65534, 0o600, 0o666 & ~umask() & ~0o022),
+                                  (os.geteuid(), 0o640, 0o640), (os.geteuid(), 0o666, 0o666)):
+            with open(installer, "wb") as planted:
+                planted.write(b"planted")
+            os.chmod(installer, mode)
+            os.chown(installer, owner, owner)
+            ws.temp = temp
+            result = ws.run("-File", package, "-TargetDir", drop, "-Installer", "app.exe")
+            label = f"{way}: over a {mode:o} installer of uid {owner}"
+            equal(result.returncode, 0, f"{label}: exit code ({result.stderr!r})")
+            info = os.stat(installer)
+            equal(info.st_uid, os.geteuid(), f"{label}: owner")
+            equal(stat.S_IMODE(info.st_mode), kept, f"{label}: bits")
+            base.expect_installer(ws, installer, package, base.all_languages("demo"), "1.0.0.0")
+            os.remove(installer)
+
+
 def trace(ws, temp, package, out, extra=()):
     """Runs under strace; the traced calls in order, as (name, text of the call)."""
     log = os.path.join(ws.root, "trace.txt")

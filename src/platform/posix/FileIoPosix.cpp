@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <vector>
@@ -19,6 +21,29 @@ namespace platform {
 namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// The process's umask, read without changing it (umask(2) can only set it, and other threads create
+// files meanwhile); the usual 022 where the kernel does not tell.
+mode_t CurrentUmask()
+{
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 022;
+    char buffer[4096];
+    std::size_t length = 0;
+    ssize_t got = 0;
+    while (length < sizeof buffer - 1 && (got = read(fd, buffer + length, sizeof buffer - 1 - length)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        length += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    buffer[length] = '\0';
+    const char* line = std::strstr(buffer, "\nUmask:");
+    if (!line) return 022;
+    return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
+}
 
 // How far the written bytes of a file to be synced may run ahead of the disk.
 constexpr std::uint64_t WritebackChunk = 8u << 20;
@@ -291,11 +316,49 @@ bool SyncFile(const std::u16string& path)
     return close(fd) == 0 && synced;
 }
 
+namespace {
+
+long ModeReplacing(const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode)) return -1;
+    // Never set-user or set-group id: our file would run with our rights.
+    if (info.st_uid == geteuid()) return static_cast<long>(info.st_mode & 0777);
+    return static_cast<long>(0666 & ~CurrentUmask() & ~(S_IWGRP | S_IWOTH));
+}
+
+} // namespace
+
+long ReplacementMode(const std::u16string& existing)
+{
+    struct stat info;
+    return lstat(PathToNative(existing).c_str(), &info) == 0 ? ModeReplacing(info) : -1;
+}
+
 bool CopyPermissions(const std::u16string& from, const std::u16string& to)
 {
     struct stat info;
     if (stat(PathToNative(from).c_str(), &info) != 0) return false;
-    return chmod(PathToNative(to).c_str(), info.st_mode & 07777) == 0;
+    const long mode = ModeReplacing(info);
+    return mode < 0 || chmod(PathToNative(to).c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+std::u16string LinkedFile(const std::u16string& path)
+{
+    const std::string native = PathToNative(path);
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (!resolved) return path;
+    const std::u16string target = PathFromNative(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool FolderRefusesNewFiles(const std::u16string& folder)
+{
+    const std::string native = PathToNative(folder.empty() ? u"." : folder);
+    if (access(native.c_str(), W_OK) == 0) return false;
+    return errno == EACCES || errno == EROFS || errno == EPERM;
 }
 
 } // namespace platform

@@ -19,13 +19,6 @@ std::u16string FolderOf(const std::u16string& path)
     return folder.empty() ? u"." : folder;
 }
 
-// The permission bits a replacement takes over: those of a regular file, none from a link or anything
-// else (-1). Never set-user or set-group id: our file would run with our rights.
-long KeptMode(const struct stat& existing)
-{
-    return S_ISREG(existing.st_mode) ? static_cast<long>(existing.st_mode & 0777) : -1;
-}
-
 } // namespace
 
 bool MovesWithinVolume(const std::u16string& fromFolder, const std::u16string& toFolder)
@@ -42,7 +35,7 @@ bool MoveOverIfSameVolume(const std::u16string& from, const std::u16string& to)
     if (!MovesWithinVolume(FolderOf(from), FolderOf(to))) return false;
     struct stat existing;
     const bool replaces = lstat(PathToNative(to).c_str(), &existing) == 0;
-    const long mode = replaces ? KeptMode(existing) : -1;
+    const long mode = replaces ? ReplacementMode(to) : -1;
     if (mode >= 0 && chmod(PathToNative(from).c_str(), static_cast<mode_t>(mode)) != 0) return false;
     return (!replaces || SyncFile(from)) && std::rename(PathToNative(from).c_str(), PathToNative(to).c_str()) == 0;
 }
@@ -68,7 +61,7 @@ bool CopyIntoPlace(const std::u16string& from, const std::u16string& to, MaybeCa
     }
     struct stat existing;
     const bool replaces = lstat(PathToNative(to).c_str(), &existing) == 0;
-    const long mode = replaces ? KeptMode(existing) : -1;
+    const long mode = replaces ? ReplacementMode(to) : -1;
     // A new installer replaces nothing a crash could lose, so only a replacement waits for the disk.
     const Durability durability = replaces ? Durability::Synced : Durability::Scratch;
     const std::u16string partial = SiblingTempPath(to);

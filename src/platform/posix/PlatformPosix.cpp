@@ -2,13 +2,16 @@
 #include "platform/Platform.h"
 #include "platform/FailureCause.h"
 #include "platform/FileIo.h"
+#include "platform/Terminal.h"
 #include "platform/Utf.h"
 #include "platform/posix/PrivateTemp.h"
+#include "text/Texts.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <csignal>
 #include <random>
@@ -78,6 +81,8 @@ struct StateChoice {
     MaybeCause cause;
 };
 
+bool OthersControlStateIn(const std::string& folder);
+
 const StateChoice& State()
 {
     static const StateChoice choice = [] {
@@ -85,12 +90,49 @@ const StateChoice& State()
         // the package's folder holds only what the package put there.
         const std::u16string program = RemoveFileSpec(ExecutablePath());
         const bool installed = program.size() >= 15 && program.ends_with(u"/lib/packwright");
-        if (!program.empty() && !installed && access(Native(program).c_str(), W_OK) == 0) return StateChoice{program, {}};
+        if (!program.empty() && !installed && access(Native(program).c_str(), W_OK) == 0) {
+            if (!OthersControlStateIn(Native(program))) return StateChoice{program, {}};
+            WriteStandardError(PathToNative(text::FormatMessageId(text::TextId::StateFolderNotUsed, {program})) + "\n");
+        }
         MaybeCause cause;
         const std::u16string folder = PathFromNative(UserStateFolder(cause));
         return StateChoice{folder, folder.empty() ? cause : MaybeCause()};
     }();
     return choice;
+}
+
+// Someone other than us and root may change what is there: it is owned by another user, or it lets
+// others write (a folder that does so lets them plant names even when it is ours).
+bool OthersControl(const struct stat& info, bool folder)
+{
+    const uid_t self = geteuid();
+    if (info.st_uid != self && info.st_uid != 0) return true;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+    return folder || info.st_uid != self;
+}
+
+// The program's folder as state folder, unless another user could plant or change what we read and
+// write there: the folder itself, the settings, the "temp" folder and its logs, the lock files.
+bool OthersControlStateIn(const std::string& folder)
+{
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || OthersControl(info, true)) return true;
+    const std::string temp = PathToNative(text::LoadText(text::TextId::TempFolderName));
+    std::vector<std::string> names = {PathToNative(text::LoadText(text::TextId::SettingsFileName)), temp,
+                                      temp + "/" + PathToNative(text::LoadText(text::TextId::RunLogFileName)),
+                                      temp + "/resmx.log"};
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 5 && name.ends_with(".lock")) names.push_back(name);
+        }
+        closedir(listing);
+    }
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        if (lstat(path.c_str(), &info) == 0 && OthersControl(info, S_ISDIR(info.st_mode))) return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -184,6 +184,12 @@ bool SyncFile(const std::u16string& path)
     return CloseHandle(file) != FALSE && flushed;
 }
 
+long ReplacementMode(const std::u16string&) { return -1; }
+
 bool CopyPermissions(const std::u16string&, const std::u16string&) { return true; }
+
+std::u16string LinkedFile(const std::u16string& path) { return path; }
+
+bool FolderRefusesNewFiles(const std::u16string&) { return false; }
 
 } // namespace platform

@@ -48,6 +48,22 @@ int SaveOverABusyTarget(const std::u16string& folder, const std::u16string& targ
     return ScratchFolder::Entries(folder).size() == 2 ? 0 : 22;  // the target and the cover, no temporary
 }
 
+// The folder read-only, the file in it on a writable mount of its own: rewritten where it is.
+int SaveInPlace(const std::u16string& folder, const std::u16string& target)
+{
+    const std::string native = ToUtf8(folder);
+    if (!PrivateMounts()) return 10;
+    if (mount(ToUtf8(target).c_str(), ToUtf8(target).c_str(), nullptr, MS_BIND, nullptr) != 0) return 11;
+    if (mount(native.c_str(), native.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return 12;
+    if (mount(nullptr, native.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) return 13;
+    GenSettingsFile file;
+    file.Set(SourceFile, u"new.qpk");
+    if (file.SaveTo(target) != SettingsFileOk) return 20;
+    GenSettingsFile reloaded;
+    if (reloaded.LoadFrom(target) != SettingsFileOk || reloaded.sourceFile != u"new.qpk") return 21;
+    return ScratchFolder::Entries(folder).size() == 1 ? 0 : 22;
+}
+
 class GenSettingsFileMountTest : public testing::Test {
 protected:
     void SetUp() override
@@ -71,6 +87,12 @@ TEST_F(GenSettingsFileMountTest, FailedReplaceKeepsTheOldFileAndReportsIt)
     const std::u16string cover = scratch.Write(u"cover", "cover");
     EXPECT_EXIT(std::exit(SaveOverABusyTarget(scratch.Path(), target, cover)), testing::ExitedWithCode(0), "");
     EXPECT_EQ(ScratchFolder::Read(target), OldContent);
+}
+
+TEST_F(GenSettingsFileMountTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace)
+{
+    const std::u16string target = scratch.Write(u"GenSettings.xml", OldContent);
+    EXPECT_EXIT(std::exit(SaveInPlace(scratch.Path(), target)), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(StringTableResource, GeneratorCarriesExactlyTheTable)
     EXPECT_EQ(table.blocksPerLanguage.begin()->first, 1033);
     ASSERT_FALSE(Expected().empty());
     EXPECT_EQ(Expected().begin()->first, 501);
-    EXPECT_EQ(Expected().rbegin()->first, 836);
+    EXPECT_EQ(Expected().rbegin()->first, 837);
 }
 
 TEST(StringTableResource, LoadTextReadsTheProgramsOwnTable)
